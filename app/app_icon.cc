@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace dalvex {
+
 namespace {
 
 constexpr int kSize = 32;
@@ -73,3 +75,5 @@ const Fl_RGB_Image& AppIcon() {
   static const Fl_RGB_Image* const image = new Fl_RGB_Image(pixels.data(), kSize, kSize, kDepth);
   return *image;
 }
+
+}  // namespace dalvex

@@ -4,5 +4,9 @@
 
 class Fl_RGB_Image;
 
+namespace dalvex {
+
 // A 32 x 32 RGBA image that lives until the program ends.
 const Fl_RGB_Image& AppIcon();
+
+}  // namespace dalvex

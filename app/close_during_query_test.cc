@@ -22,6 +22,8 @@
 #include "testing/fake_fund_service.h"
 #include "text/pump_events.h"
 
+namespace dalvex {
+
 namespace {
 
 using namespace testing_support;
@@ -137,3 +139,5 @@ TEST_P(CloseDuringQuery, EndsTheProgramWithoutFurtherRequests) {
 INSTANTIATE_TEST_SUITE_P(AtPump, CloseDuringQuery, testing::Values(1, 12));
 
 }  // namespace
+
+}  // namespace dalvex

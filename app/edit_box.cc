@@ -3,6 +3,8 @@
 #include <FL/Enumerations.H>
 #include <FL/Fl_Window.H>
 
+namespace dalvex {
+
 EditBox::EditBox(int x, int y, int width, int height) : Fl_Input(x, y, width, height) {
   textsize(12);
 }
@@ -13,3 +15,5 @@ int EditBox::handle(int event) {
   if (pointerEvent && isBusy_ && isBusy_() && window() != nullptr) window()->cursor(FL_CURSOR_WAIT);
   return handled;
 }
+
+}  // namespace dalvex

@@ -10,6 +10,8 @@
 #include <functional>
 #include <utility>
 
+namespace dalvex {
+
 class EditBox : public Fl_Input {
  public:
   EditBox(int x, int y, int width, int height);
@@ -22,3 +24,5 @@ class EditBox : public Fl_Input {
  private:
   std::function<bool()> isBusy_;
 };
+
+}  // namespace dalvex

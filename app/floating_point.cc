@@ -2,6 +2,8 @@
 
 #include <cfenv>
 
+namespace dalvex {
+
 void UseDefaultFloatingPointMasked() {
   std::fesetenv(FE_DFL_ENV);
   // The default masks every exception already; say so explicitly, whatever
@@ -9,3 +11,5 @@ void UseDefaultFloatingPointMasked() {
   fedisableexcept(FE_ALL_EXCEPT);
   std::feclearexcept(FE_ALL_EXCEPT);
 }
+
+}  // namespace dalvex

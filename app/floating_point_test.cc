@@ -5,6 +5,8 @@
 #include <cfenv>
 #include <cmath>
 
+namespace dalvex {
+
 namespace {
 
 double Quotient(double numerator, double denominator) {
@@ -28,3 +30,5 @@ TEST(FloatingPointTest, ZeroByZeroGivesNanEvenAfterTrapsWereOn) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

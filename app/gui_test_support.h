@@ -24,6 +24,8 @@
 
 extern char** environ;
 
+namespace dalvex {
+
 namespace gui_test {
 
 inline Window XidOf(Fl_Window& window) { return fl_xid(&window); }
@@ -164,3 +166,5 @@ inline int XdotoolClick(Fl_Window& window, const Fl_Widget& widget) {
 }
 
 }  // namespace gui_test
+
+}  // namespace dalvex

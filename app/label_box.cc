@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace dalvex {
+
 namespace {
 
 constexpr int kPadding = 1;
@@ -94,3 +96,5 @@ void LabelBox::draw() {
   }
   if (!overflow_) fl_pop_clip();
 }
+
+}  // namespace dalvex

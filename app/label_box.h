@@ -13,6 +13,8 @@
 
 #include <FL/Fl_Box.H>
 
+namespace dalvex {
+
 class LabelBox : public Fl_Box {
  public:
   LabelBox(int x, int y, int width, int height, const char* caption = nullptr);
@@ -27,3 +29,5 @@ class LabelBox : public Fl_Box {
  private:
   bool overflow_ = false;
 };
+
+}  // namespace dalvex

@@ -11,6 +11,7 @@
 #include "text/pump_events.h"
 
 int main() {
+  using namespace dalvex;
   InitialiseToolkit();
 
   UseDefaultFloatingPointMasked();

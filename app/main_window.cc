@@ -6,6 +6,8 @@
 #include "app/app_icon.h"
 #include "app/toolkit_text.h"
 
+namespace dalvex {
+
 namespace {
 
 constexpr int kCaptionSize = 12;
@@ -178,3 +180,5 @@ void MainWindow::OnQueryClick(Fl_Widget*, void* self) {
 void MainWindow::OnDateChanged(Fl_Widget*, void* self) {
   static_cast<MainWindow*>(self)->UncheckSinceInception();
 }
+
+}  // namespace dalvex

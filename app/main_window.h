@@ -27,6 +27,8 @@
 #include "query/fund_view.h"
 #include "text/text_types.h"
 
+namespace dalvex {
+
 class MainWindow : public FundView {
  public:
   static constexpr int kLeft = 50;
@@ -119,3 +121,5 @@ class MainWindow : public FundView {
  private:
   std::array<LabelBox*, 16> resultLabels_;
 };
+
+}  // namespace dalvex

@@ -21,6 +21,8 @@
 #include "text/text_cut.h"
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 using gui_test::Drain;
@@ -515,3 +517,5 @@ TEST_F(MainWindowTest, CloseDuringAQueryEndsTheProgramAtThePump) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

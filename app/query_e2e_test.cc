@@ -18,6 +18,8 @@
 #include "testing/fake_fund_service.h"
 #include "text/pump_events.h"
 
+namespace dalvex {
+
 namespace {
 
 using namespace testing_support;
@@ -127,3 +129,5 @@ TEST_F(QueryEndToEnd, ASecondQueryReplacesTheFirstOnesResults) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

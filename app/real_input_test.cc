@@ -20,6 +20,8 @@
 #include "text/pump_events.h"
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 class RealInputTest : public ShownWindowTest {
@@ -108,3 +110,5 @@ TEST_F(RealInputTest, ClickOnQueryRunsAQueryThatFillsTheLabels) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

@@ -14,6 +14,8 @@
 #include "app/window_pump.h"
 #include "text/pump_events.h"
 
+namespace dalvex {
+
 class ShownWindowTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -40,3 +42,5 @@ class ShownWindowTest : public testing::Test {
 
   std::unique_ptr<MainWindow> main_;
 };
+
+}  // namespace dalvex

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace dalvex {
+
 void InitialiseToolkit() {
   fl_open_display();
   Fl::scheme("gtk+");
@@ -18,3 +20,5 @@ void InitialiseToolkit() {
   Fl::set_font(FL_HELVETICA, plain.c_str());
   Fl::set_font(FL_HELVETICA_BOLD, bold.c_str());
 }
+
+}  // namespace dalvex

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace dalvex {
 // Opens the display and prepares FLTK for the window: fonts that hold the
 // Chinese captions, the look of the widgets.
 
@@ -6,3 +8,5 @@ void InitialiseToolkit();
 
 // The family every widget draws with; it holds Chinese and Latin glyphs.
 inline constexpr const char* kWindowFontFamily = "WenQuanYi Micro Hei";
+
+}  // namespace dalvex

@@ -2,6 +2,8 @@
 
 #include "text/encoding.h"
 
+namespace dalvex {
+
 Text FromToolkitText(const char* utf8) {
   if (utf8 == nullptr || *utf8 == '\0') return Text();
   return Utf8ToAnsi(Text(utf8));
@@ -13,3 +15,5 @@ std::string ToToolkitText(const Text& text) {
   const Text utf8 = Utf16ToCodePage(AnsiToUtf16(text), kUtf8CodePage);
   return std::string(utf8.data(), utf8.size());
 }
+
+}  // namespace dalvex

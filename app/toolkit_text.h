@@ -7,7 +7,11 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 // A widget's UTF-8 text as Text. A null pointer is the empty text.
 Text FromToolkitText(const char* utf8);
 // Text as UTF-8 for a widget.
 std::string ToToolkitText(const Text& text);
+
+}  // namespace dalvex

@@ -7,6 +7,8 @@
 #include "app/main_window.h"
 #include "text/pump_events.h"
 
+namespace dalvex {
+
 void PumpWindowEvents(MainWindow& window) {
   Fl::check();
   if (window.closed()) std::exit(0);
@@ -15,3 +17,5 @@ void PumpWindowEvents(MainWindow& window) {
 void InstallWindowEventPump(MainWindow& window) {
   InstallEventPump([&window] { PumpWindowEvents(window); });
 }
+
+}  // namespace dalvex

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace dalvex {
 // The event pump the window installs for the lower layers (PumpEvents): it
 // handles the window events that are already waiting, never waits for new
 // ones, and runs their handlers inside the call, so a click on "查询" starts
@@ -15,3 +17,5 @@ void PumpWindowEvents(MainWindow& window);
 
 // Installs PumpWindowEvents for `window` as the program's event pump.
 void InstallWindowEventPump(MainWindow& window);
+
+}  // namespace dalvex

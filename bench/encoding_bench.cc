@@ -8,6 +8,8 @@
 #include "text/encoding.h"
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 // `piece` repeated and cut to exactly `size` bytes.
@@ -75,5 +77,7 @@ void BM_Utf8ToAnsiShort(benchmark::State& state) {
 BENCHMARK(BM_Utf8ToAnsiShort);
 
 }  // namespace
+
+}  // namespace dalvex
 
 BENCHMARK_MAIN();

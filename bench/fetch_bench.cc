@@ -21,6 +21,8 @@
 
 extern char** environ;
 
+namespace dalvex {
+
 namespace {
 
 using testing_support::HttpRequest;
@@ -133,5 +135,7 @@ void BM_Curl_OneProcess200Urls(benchmark::State& state) {
 BENCHMARK(BM_Curl_OneProcess200Urls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace dalvex
 
 BENCHMARK_MAIN();

@@ -7,6 +7,8 @@
 #include "text/keep_non_ascii.h"
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 // A fund-list-like text of `bytes` bytes: entries of Chinese names between
@@ -47,5 +49,7 @@ BENCHMARK(BM_KeepNonAsciiRemovingWhitespace)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace dalvex
 
 BENCHMARK_MAIN();

@@ -12,6 +12,8 @@
 #include "testing/fake_fund_service.h"
 #include "testing/recording_view.h"
 
+namespace dalvex {
+
 namespace {
 
 using namespace testing_support;
@@ -64,5 +66,7 @@ BENCHMARK(BM_WholeQuery)
     ->Iterations(3);
 
 }  // namespace
+
+}  // namespace dalvex
 
 BENCHMARK_MAIN();

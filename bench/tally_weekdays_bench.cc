@@ -11,6 +11,8 @@
 #include "text/text_cut.h"
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 // Rows as a query collects them from the net-value table: "日期", the date,
@@ -46,5 +48,7 @@ void BM_TallyWeekdays(benchmark::State& state) {
 BENCHMARK(BM_TallyWeekdays)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace dalvex
 
 BENCHMARK_MAIN();

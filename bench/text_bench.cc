@@ -12,6 +12,8 @@
 #include "text/text_scan.h"
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 // About `bytes` bytes of mixed ASCII and two-byte characters. The "丄" has
@@ -113,5 +115,7 @@ void BM_SplitText(benchmark::State& state) {
 BENCHMARK(BM_SplitText)->Arg(kMiB)->Arg(2 * kMiB)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace dalvex
 
 BENCHMARK_MAIN();

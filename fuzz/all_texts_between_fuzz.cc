@@ -18,6 +18,8 @@
 #include "text/text_cut.h"
 #include "text/text_scan.h"
 
+namespace dalvex {
+
 namespace {
 
 int pumps = 0;
@@ -88,3 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace dalvex

@@ -13,6 +13,8 @@
 #include "platform/codepage/codepage.h"
 #include "text/encoding.h"
 
+namespace dalvex {
+
 namespace {
 
 constexpr unsigned kPages[] = {platform::kCpGbk, platform::kCpUtf8, platform::kCpAcp};
@@ -86,3 +88,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CodePageToUtf16(text, static_cast<int>(page));
   return 0;
 }
+
+}  // namespace dalvex

@@ -11,6 +11,8 @@
 #include "text/keep_non_ascii.h"
 #include "text/regex_object.h"
 
+namespace dalvex {
+
 namespace {
 
 Text TextOf(const std::uint8_t* data, std::size_t size) {
@@ -70,3 +72,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CoUninitialize();
   return 0;
 }
+
+}  // namespace dalvex

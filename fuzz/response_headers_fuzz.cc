@@ -7,6 +7,8 @@
 #include "web/cookie_merge.h"
 #include "web/response_headers.h"
 
+namespace dalvex {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Text never holds a NUL byte: the header text is cut at the first one, as
   // the conversion from the service's wide text does.
@@ -24,3 +26,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (merged != held) __builtin_trap();
   return 0;
 }
+
+}  // namespace dalvex

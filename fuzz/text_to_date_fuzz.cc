@@ -9,6 +9,8 @@
 #include "text/dates.h"
 #include "text/numbers.h"
 
+namespace dalvex {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Text text = BytesToText(PointerToBytes(data, static_cast<int>(size)));
 
@@ -29,3 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ToInteger(NumberToText(number)) != number) std::abort();
   return 0;
 }
+
+}  // namespace dalvex

@@ -7,6 +7,8 @@
 
 #include "text/encoding.h"
 
+namespace dalvex {
+
 namespace {
 
 void CheckText(const Text& text) {
@@ -30,3 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckText(Utf8ToAnsi(text));
   return 0;
 }
+
+}  // namespace dalvex

@@ -5,6 +5,8 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 enum class InputBox { 编辑框_基金代码, 编辑框1开始, 编辑框1结束 };
 
 enum class ResultLabel {
@@ -47,3 +49,5 @@ class FundView {
   virtual void SetLabel(ResultLabel label, const Text& text) = 0;
   virtual void UncheckSinceInception() = 0;
 };
+
+}  // namespace dalvex

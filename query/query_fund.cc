@@ -10,6 +10,8 @@
 #include "text/utf8_literal.h"
 #include "web/fetch_page.h"
 
+namespace dalvex {
+
 namespace {
 
 // The table request for `page` ("&per=40" is what the service expects; it may
@@ -78,3 +80,5 @@ void QueryFund(FundView& view, const Text& serviceBase) {
 
   TallyWeekdays(allRows, view);
 }
+
+}  // namespace dalvex

@@ -7,6 +7,8 @@
 #include "query/fund_view.h"
 #include "text/text_types.h"
 
+namespace dalvex {
+
 // The public fund-data service. The window queries this; tests pass the
 // address of a fake service on loopback.
 Text FundServiceBase();
@@ -15,3 +17,5 @@ Text FundServiceBase();
 // trailing slash), writing only to `view`. All working state lives in this
 // call, so a nested call made from a pumped event does not disturb it.
 void QueryFund(FundView& view, const Text& serviceBase);
+
+}  // namespace dalvex

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+namespace dalvex {
+
 namespace {
 
 using testing_support::DayChange;
@@ -354,3 +356,5 @@ TEST(QueryFund, NestedQueryAtAPumpPointCompletesFirstAndTheOuterWritesLast) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

@@ -11,6 +11,8 @@
 #include "text/text_scan.h"
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 // DayOfWeek numbers Monday 2 ... Friday 6; Sunday 1 and Saturday 7 have no tally.
@@ -67,3 +69,5 @@ void TallyWeekdays(const TextArray& allRows, FundView& view) {
     view.SetLabel(DayCountLabel(k), NumberToText(days[static_cast<std::size_t>(k - 1)]));
   }
 }
+
+}  // namespace dalvex

@@ -8,6 +8,8 @@
 #include "query/fund_view.h"
 #include "text/text_types.h"
 
+namespace dalvex {
+
 // The counts of one weekday; both start at zero for every query.
 struct WeekdayTally {
   std::int32_t rises = 0;
@@ -19,3 +21,5 @@ struct WeekdayTally {
 // percentages and the five day counts. A weekday without counted days shows
 // "--%" twice and "0". Nothing is written before every row is counted.
 void TallyWeekdays(const TextArray& allRows, FundView& view);
+
+}  // namespace dalvex

@@ -10,6 +10,8 @@
 #include "text/text_cut.h"
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 // Dates of one week: Monday 2020-08-31 ... Sunday 2020-09-06.
@@ -217,3 +219,5 @@ TEST(TallyWeekdaysTest, EveryQueryStartsFromZero) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

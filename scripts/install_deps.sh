@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libfltk1.3-dev libcurl4-openssl-dev libpcre2-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei xvfb xauth xdotool curl
+  fonts-wqy-microhei xvfb xauth xdotool curl libxfixes-dev
 )
 
 missing=()

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <random>
 
+namespace dalvex {
+
 namespace testing_support {
 namespace {
 
@@ -221,3 +223,5 @@ std::array<std::string, 15> ExpectedStatistics(const std::vector<FundDay>& days)
 }
 
 }  // namespace testing_support
+
+}  // namespace dalvex

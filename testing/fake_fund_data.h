@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace dalvex {
+
 namespace testing_support {
 
 enum class DayChange { kRise, kFall, kFlat };
@@ -70,3 +72,5 @@ class FakeFundData {
 std::array<std::string, 15> ExpectedStatistics(const std::vector<FundDay>& days);
 
 }  // namespace testing_support
+
+}  // namespace dalvex

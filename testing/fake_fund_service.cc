@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace dalvex {
+
 namespace testing_support {
 namespace {
 
@@ -107,3 +109,5 @@ std::string UnreachableBaseUrl() {
 }
 
 }  // namespace testing_support
+
+}  // namespace dalvex

@@ -12,6 +12,8 @@
 #include "testing/fake_fund_data.h"
 #include "testing/loopback_server.h"
 
+namespace dalvex {
+
 namespace testing_support {
 
 struct FakeFundServiceOptions {
@@ -50,3 +52,5 @@ std::string UnreachableBaseUrl();
 std::string QueryValue(const std::string& target, const std::string& key, bool* present = nullptr);
 
 }  // namespace testing_support
+
+}  // namespace dalvex

@@ -13,6 +13,8 @@
 
 #include "platform/winhttp/header_block.h"
 
+namespace dalvex {
+
 namespace testing_support {
 namespace {
 
@@ -425,3 +427,5 @@ bool LoopbackServer::RunScript(int fd, const ResponseScript& script) {
 }
 
 }  // namespace testing_support
+
+}  // namespace dalvex

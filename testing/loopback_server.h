@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+namespace dalvex {
+
 namespace testing_support {
 
 struct HttpRequest {
@@ -121,3 +123,5 @@ class LoopbackServer {
 };
 
 }  // namespace testing_support
+
+}  // namespace dalvex

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dalvex {
+
 namespace testing_support {
 namespace {
 
@@ -180,3 +182,5 @@ TEST(ResponseHelpers, BuildChunkedBodies) {
 
 }  // namespace
 }  // namespace testing_support
+
+}  // namespace dalvex

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace dalvex {
+
 Text RecordingView::ReadInput(InputBox box) {
   const int count = ++inputReads_[box];
   RunDueHook(inputHooks_[box], count);
@@ -57,3 +59,5 @@ void RecordingView::RunDueHook(std::vector<Hook>& hooks, int count) {
   hooks.erase(due);
   action();
 }
+
+}  // namespace dalvex

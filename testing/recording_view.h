@@ -11,6 +11,8 @@
 #include "query/fund_view.h"
 #include "text/text_types.h"
 
+namespace dalvex {
+
 class RecordingView : public FundView {
  public:
   struct LabelWrite {
@@ -67,3 +69,5 @@ class RecordingView : public FundView {
   std::map<ResultLabel, int> labelWrites_;
   std::map<ResultLabel, std::vector<Hook>> labelHooks_;
 };
+
+}  // namespace dalvex

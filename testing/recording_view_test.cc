@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace dalvex {
+
 namespace {
 
 TEST(RecordingViewTest, StartsLikeTheWindowAndRecordsWritesInOrder) {
@@ -60,3 +62,5 @@ TEST(RecordingViewTest, InputHookRunsBeforeTheChosenReadReturns) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

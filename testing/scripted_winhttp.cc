@@ -7,6 +7,8 @@
 #include "platform/winhttp/url_cracker.h"
 #include "platform/winhttp/utf16_text.h"
 
+namespace dalvex {
+
 namespace testing_support {
 
 namespace wh = platform::winhttp;
@@ -287,3 +289,5 @@ wh::BOOL ScriptedWinHttp::WinHttpCloseHandle(wh::HINTERNET handle) {
 }
 
 }  // namespace testing_support
+
+}  // namespace dalvex

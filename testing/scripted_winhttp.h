@@ -18,6 +18,8 @@
 
 #include "platform/winhttp/winhttp_api.h"
 
+namespace dalvex {
+
 namespace testing_support {
 
 struct WinHttpCall {
@@ -142,3 +144,5 @@ class ScriptedWinHttp : public platform::winhttp::WinHttpApi {
 };
 
 }  // namespace testing_support
+
+}  // namespace dalvex

@@ -7,6 +7,8 @@
 #include "platform/automation/apartment.h"
 #include "platform/automation/dispatch.h"
 
+namespace dalvex {
+
 class AutomationBalanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -22,3 +24,5 @@ class AutomationBalanceTest : public ::testing::Test {
   long objects_ = 0;
   int apartment_ = 0;
 };
+
+}  // namespace dalvex

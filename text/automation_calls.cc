@@ -12,6 +12,8 @@
 #include "platform/automation/variant.h"
 #include "platform/codepage/codepage.h"
 
+namespace dalvex {
+
 namespace {
 
 namespace com = platform::com;
@@ -268,3 +270,5 @@ void ClearVariant(AutomationVariant& variant) { variant.Value().Clear(); }
 void CoInitialize() { platform::com::CoInitialize(nullptr); }
 
 void CoUninitialize() { platform::com::CoUninitialize(); }
+
+}  // namespace dalvex

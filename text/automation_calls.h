@@ -10,6 +10,8 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 namespace platform::com {
 class Dispatch;
 struct Variant;
@@ -111,3 +113,5 @@ void ClearVariant(AutomationVariant& variant);
 // CoInitialize / CoUninitialize with a null reserved argument).
 void CoInitialize();
 void CoUninitialize();
+
+}  // namespace dalvex

@@ -13,6 +13,8 @@
 #include "text/text_test_support.h"
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 namespace com = platform::com;
@@ -269,3 +271,5 @@ TEST_F(AutomationCallsTest, RealObjectsAnswerByName) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

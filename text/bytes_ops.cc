@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+namespace dalvex {
+
 int BytesLength(const Bytes& bytes) {
   return bytes.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX
                                                           : static_cast<int>(bytes.size());
@@ -38,3 +40,5 @@ Bytes ToBytes(const Text& text) {
   if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
   return bytes;
 }
+
+}  // namespace dalvex

@@ -5,6 +5,8 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 int BytesLength(const Bytes& bytes);
 
 template <typename... Parts>
@@ -23,3 +25,5 @@ Text BytesToText(const Bytes& bytes);
 // A copy of `length` bytes at `address`; the caller guarantees they are readable.
 Bytes PointerToBytes(const void* address, int length);
 Bytes ToBytes(const Text& text);
+
+}  // namespace dalvex

@@ -6,6 +6,8 @@
 
 #include "text/text_test_support.h"
 
+namespace dalvex {
+
 namespace {
 
 using test_text::T;
@@ -58,3 +60,5 @@ TEST(PointerToBytesTest, CopiesTheBytesAtTheAddress) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

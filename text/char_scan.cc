@@ -4,6 +4,8 @@
 
 #include "text/gbk_chars.h"
 
+namespace dalvex {
+
 namespace text_internal {
 
 CharMatcher::CharMatcher(std::string_view pattern, bool ignoreCase) : ignoreCase_(ignoreCase) {
@@ -100,3 +102,5 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 }  // namespace text_internal
+
+}  // namespace dalvex

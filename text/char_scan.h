@@ -18,6 +18,8 @@
 
 #include "text/fatal_allocator.h"
 
+namespace dalvex {
+
 namespace text_internal {
 
 inline constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
@@ -67,3 +69,5 @@ inline std::string_view View(const auto& text) {
 }
 
 }  // namespace text_internal
+
+}  // namespace dalvex

@@ -7,6 +7,8 @@
 #include "text/gbk_chars.h"
 #include "text/numbers.h"
 
+namespace dalvex {
+
 namespace {
 
 // Days from 1970-01-01 to y-m-d in the proleptic Gregorian calendar.
@@ -111,3 +113,5 @@ int DayOfWeek(DateTime date) {
   // Day 0, 1899-12-30, was a Saturday (7).
   return (static_cast<int>(offset) + 6) % 7 + 1;
 }
+
+}  // namespace dalvex

@@ -10,6 +10,8 @@
 #include "text/text_cut.h"
 #include "text/text_test_support.h"
 
+namespace dalvex {
+
 namespace {
 
 using test_text::FullWidth;
@@ -127,3 +129,5 @@ TEST(DayOfWeekTest, AgreesWithTextToDateForTimesBeforeTheEpoch) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

@@ -8,6 +8,8 @@
 #include "platform/codepage/codepage.h"
 #include "text/bytes_ops.h"
 
+namespace dalvex {
+
 namespace {
 
 using platform::kCpAcp;
@@ -150,3 +152,5 @@ Text UrlDecode(const Text& text, bool decodeUtf8) {
   if (decodeUtf8) return Utf8ToAnsi(result);
   return result;
 }
+
+}  // namespace dalvex

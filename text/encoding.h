@@ -5,6 +5,8 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 // UTF-16LE with a terminating NUL unit unless dropTerminator; empty for empty text.
 Bytes AnsiToUtf16(const Text& text, bool dropTerminator = false);
 // Reads whole code units up to the first NUL unit (an odd last byte is ignored).
@@ -15,3 +17,5 @@ Text Utf8ToAnsi(const Text& text);
 // Byte-wise "%XX" decoding ("+" kept, a zero byte dropped), then optionally
 // the result read as UTF-8 and converted to code page 936.
 Text UrlDecode(const Text& text, bool decodeUtf8 = false);
+
+}  // namespace dalvex

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace dalvex {
+
 namespace {
 
 Bytes B(std::initializer_list<std::uint8_t> bytes) { return Bytes(bytes); }
@@ -223,3 +225,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, UrlDecodeTest,
                          CaseName);
 
 }  // namespace
+
+}  // namespace dalvex

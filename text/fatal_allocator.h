@@ -7,6 +7,8 @@
 #include <limits>
 #include <new>
 
+namespace dalvex {
+
 // Prints the message for a failed request of `bytes` and ends the program.
 [[noreturn]] void StopOnMemoryExhaustion(std::size_t bytes) noexcept;
 
@@ -33,3 +35,5 @@ struct FatalAllocator {
     return true;
   }
 };
+
+}  // namespace dalvex

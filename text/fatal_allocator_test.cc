@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace dalvex {
+
 #if defined(__SANITIZE_ADDRESS__)
 #define DALVEX_TEST_ASAN 1
 #elif defined(__has_feature)
@@ -54,3 +56,5 @@ TEST(FatalAllocatorTest, AllocatesAndReleases) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

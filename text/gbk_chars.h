@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace dalvex {
+
 namespace gbk {
 
 // A full-width space, U+3000 "　": a blank for trimming and space removal.
@@ -24,3 +26,5 @@ inline constexpr std::string_view kSecond = "\xC3\xEB";  // 秒
 inline constexpr std::string_view kQuoteMarker = "#\xD2\xFD\xBA\xC5";
 
 }  // namespace gbk
+
+}  // namespace dalvex

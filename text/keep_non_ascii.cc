@@ -2,6 +2,8 @@
 
 #include "text/regex_object.h"
 
+namespace dalvex {
+
 Text KeepNonAscii(const Text& text, bool removeWhitespace) {
   RegexObject regex;
   // Every character outside blank..DEL, one match each: control characters
@@ -16,3 +18,5 @@ Text KeepNonAscii(const Text& text, bool removeWhitespace) {
   }
   return kept;
 }
+
+}  // namespace dalvex

@@ -4,4 +4,8 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 Text KeepNonAscii(const Text& text, bool removeWhitespace = false);
+
+}  // namespace dalvex

@@ -10,6 +10,8 @@
 #include "text/text_test_support.h"
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 using test_text::Show;
@@ -80,3 +82,5 @@ TEST_F(KeepNonAsciiTest, LongTextKeepsEveryCharacterInOrder) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

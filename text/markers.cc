@@ -7,6 +7,8 @@
 #include "text/text_cut.h"
 #include "text/text_scan.h"
 
+namespace dalvex {
+
 using text_internal::BlankLengthAt;
 using text_internal::CharLengthAt;
 using text_internal::CharMatcher;
@@ -143,3 +145,5 @@ std::int32_t AllTextsBetween(const Text& text, const Text& left, const Text& rig
   }
   return ArraySize(output);
 }
+
+}  // namespace dalvex

@@ -5,6 +5,8 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 // The first piece between `left` and `right`; "#引号" in either marker stands
 // for a double quote. Empty when either marker is missing.
 Text TextBetween(const Text& text, const Text& left, const Text& right, std::int32_t start = 0,
@@ -18,3 +20,5 @@ std::int32_t AllTextsBetween(const Text& text, const Text& left, const Text& rig
                              std::int32_t maxLength = 0, const Text& prefix = Text(),
                              const Text& suffix = Text(), bool keepLeft = false,
                              bool keepRight = false, std::int32_t start = 0);
+
+}  // namespace dalvex

@@ -8,6 +8,8 @@
 #include "text/text_cut.h"
 #include "text/text_scan.h"
 
+namespace dalvex {
+
 // Fills `output` as the extraction must and returns how many times it must
 // pump window events.
 inline int ReferenceAllTextsBetween(const Text& text, const Text& left, const Text& right,
@@ -37,3 +39,5 @@ inline int ReferenceAllTextsBetween(const Text& text, const Text& left, const Te
   }
   return pumps;
 }
+
+}  // namespace dalvex

@@ -16,6 +16,8 @@
 #include "text/text_test_support.h"
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 using test_text::Array;
@@ -295,3 +297,5 @@ TEST(AllTextsBetweenTest, AgreesWithTheStepByStepDefinitionOnRandomTexts) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

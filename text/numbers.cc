@@ -5,6 +5,8 @@
 
 #include "text/char_scan.h"
 
+namespace dalvex {
+
 Text FoldFullWidth(const Text& text) {
   Text result;
   result.reserve(text.size());
@@ -84,3 +86,5 @@ double RoundNumber(double value, int places) {
   const double result = rounded / scale;
   return value < 0 ? -result : result;
 }
+
+}  // namespace dalvex

@@ -5,6 +5,8 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 // Full-width forms (digits, letters, signs, the full-width space, the tilde,
 // the stars) become their ASCII counterparts; other characters stay.
 Text FoldFullWidth(const Text& text);
@@ -23,3 +25,5 @@ template <typename... Rest>
 std::int32_t BitOr(std::int32_t a, std::int32_t b, Rest... rest) {
   return BitOr(a | b, rest...);
 }
+
+}  // namespace dalvex

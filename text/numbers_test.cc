@@ -9,6 +9,8 @@
 
 #include "text/text_test_support.h"
 
+namespace dalvex {
+
 namespace {
 
 using test_text::FullWidth;
@@ -141,3 +143,5 @@ TEST(BitOrTest, CombinesEveryArgument) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace dalvex {
+
 namespace {
 
 std::function<void()>& InstalledPump() {
@@ -20,3 +22,5 @@ void PumpEvents() {
 std::function<void()> InstallEventPump(std::function<void()> pump) {
   return std::exchange(InstalledPump(), std::move(pump));
 }
+
+}  // namespace dalvex

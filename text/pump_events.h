@@ -5,6 +5,10 @@
 
 #include <functional>
 
+namespace dalvex {
+
 void PumpEvents();
 // Installs `pump` (an empty function removes it) and returns the previous one.
 std::function<void()> InstallEventPump(std::function<void()> pump);
+
+}  // namespace dalvex

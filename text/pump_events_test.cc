@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dalvex {
+
 namespace {
 
 TEST(PumpEventsTest, DoesNothingUntilAPumpIsInstalled) {
@@ -48,3 +50,5 @@ TEST(PumpEventsTest, APumpMayReplaceItselfWhileRunning) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

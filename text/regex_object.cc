@@ -6,6 +6,8 @@
 #include "text/gbk_chars.h"
 #include "text/text_scan.h"
 
+namespace dalvex {
+
 namespace {
 
 const Text& QuoteMarker() {
@@ -102,3 +104,5 @@ int RegexObject::SubMatchCount() const {
   ReleaseAutomationObject(groups);
   return CountFrom(count);
 }
+
+}  // namespace dalvex

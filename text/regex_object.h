@@ -7,6 +7,8 @@
 #include "text/automation_calls.h"
 #include "text/text_types.h"
 
+namespace dalvex {
+
 class RegexObject {
  public:
   RegexObject();
@@ -29,3 +31,5 @@ class RegexObject {
   AutomationObject matches;
   AutomationVariant subject;
 };
+
+}  // namespace dalvex

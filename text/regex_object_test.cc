@@ -11,6 +11,8 @@
 #include "text/text_test_support.h"
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 using test_text::Show;
@@ -229,3 +231,5 @@ TEST_F(RegexObjectTest, ObjectsReadDuringUseAreReleasedBeforeReturning) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

@@ -10,3 +10,5 @@
 #include "text/text_cut.h"
 #include "text/text_scan.h"
 #include "text/text_types.h"
+
+namespace dalvex {}  // namespace dalvex

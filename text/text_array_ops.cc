@@ -1,5 +1,7 @@
 #include "text/text_array_ops.h"
 
+namespace dalvex {
+
 int ArraySize(const TextArray& array) { return array.Size(); }
 
 void ArrayAppend(TextArray& array, const Text& item) { array.Append(Text(item)); }
@@ -13,3 +15,5 @@ void ArrayAppend(TextArray& array, const TextArray& items) {
 }
 
 void ArrayClear(TextArray& array) { array.Clear(); }
+
+}  // namespace dalvex

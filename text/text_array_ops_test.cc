@@ -5,6 +5,8 @@
 #include "text/text_scan.h"
 #include "text/text_test_support.h"
 
+namespace dalvex {
+
 namespace {
 
 using test_text::Array;
@@ -56,3 +58,5 @@ TEST(ArraySizeTest, AssigningASplitReplacesTheArray) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+namespace dalvex {
+
 int TextLength(const Text& text) {
   return text.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(text.size());
 }
@@ -33,3 +35,5 @@ Text BlankText(int count) {
   if (count <= 0) return Text();
   return Text(static_cast<std::size_t>(count), ' ');
 }
+
+}  // namespace dalvex

@@ -6,6 +6,8 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 int TextLength(const Text& text);
 
 // The bytes of every part in order; empty parts contribute nothing.
@@ -23,3 +25,5 @@ Text TextMid(const Text& text, int start, int count);
 // A one-byte Text of the low 8 bits of `code`; empty when they are 0.
 Text CharFromCode(int code);
 Text BlankText(int count);
+
+}  // namespace dalvex

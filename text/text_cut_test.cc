@@ -6,6 +6,8 @@
 
 #include "text/text_test_support.h"
 
+namespace dalvex {
+
 namespace {
 
 using test_text::T;
@@ -83,3 +85,5 @@ TEST(ConcatTextTest, JoinsInOrderAndSkipsEmptyParts) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

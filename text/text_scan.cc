@@ -2,6 +2,8 @@
 
 #include "text/char_scan.h"
 
+namespace dalvex {
+
 using text_internal::BlankLengthAt;
 using text_internal::CharLengthAt;
 using text_internal::CharMatcher;
@@ -118,3 +120,5 @@ int CompareText(const Text& first, const Text& second, bool caseSensitive) {
   if (j < b.size()) return -1;
   return 0;
 }
+
+}  // namespace dalvex

@@ -5,6 +5,8 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 // 1-based position of `sought` at or after `start`, -1 when absent.
 int FindText(const Text& text, const Text& sought, int start = 1, bool ignoreCase = false);
 Text ReplaceText(const Text& text, const Text& sought, const Text& replacement = Text(),
@@ -17,3 +19,5 @@ Text ToUpper(const Text& text);
 // -1, 0 or 1. Without caseSensitive, ASCII letters and the full-width Latin
 // letters (A3C1-A3DA / A3E1-A3FA) compare without regard to case.
 int CompareText(const Text& first, const Text& second, bool caseSensitive = false);
+
+}  // namespace dalvex

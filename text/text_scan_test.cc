@@ -9,6 +9,8 @@
 
 #include "text/text_test_support.h"
 
+namespace dalvex {
+
 namespace {
 
 using test_text::T;
@@ -392,3 +394,5 @@ TEST(CompareTextTest, ComparesCharacterUnits) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

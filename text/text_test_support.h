@@ -12,6 +12,8 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 namespace test_text {
 
 // Two-byte characters whose trail byte is an ASCII letter: the cases that
@@ -82,3 +84,5 @@ inline void PrintTo(const TextArray& array, std::ostream* os) {
   }
   *os << "}";
 }
+
+}  // namespace dalvex

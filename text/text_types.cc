@@ -1,5 +1,7 @@
 #include "text/text_types.h"
 
+namespace dalvex {
+
 namespace {
 
 // What At gives for an index outside 1..Size(). The writable one is emptied
@@ -21,3 +23,5 @@ Text& TextArray::At(int index) {
   }
   return items_[static_cast<std::size_t>(index - 1)];
 }
+
+}  // namespace dalvex

@@ -14,6 +14,8 @@
 
 #include "text/fatal_allocator.h"
 
+namespace dalvex {
+
 using Text = std::basic_string<char, std::char_traits<char>, FatalAllocator<char>>;
 using Bytes = std::vector<std::uint8_t, FatalAllocator<std::uint8_t>>;
 
@@ -49,3 +51,5 @@ struct DateTime {
 // The smallest valid date, 100-01-01 00:00:00; also what TextToDate gives for
 // a text that is not a date.
 inline constexpr double kMinimumOleDate = -657434.0;
+
+}  // namespace dalvex

@@ -4,6 +4,8 @@
 
 #include "text/text_test_support.h"
 
+namespace dalvex {
+
 namespace {
 
 using test_text::Array;
@@ -43,3 +45,5 @@ TEST(TextTest, AnUnassignedTextEqualsTheEmptyText) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

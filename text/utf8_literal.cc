@@ -8,6 +8,8 @@
 
 #include "platform/codepage/codepage.h"
 
+namespace dalvex {
+
 namespace {
 
 // UTF-8 to UTF-16 to code page 936. A NUL in the literal ends it, since Text
@@ -62,3 +64,5 @@ Text Utf8Literal(std::string_view utf8) {
   cache.emplace(std::string(utf8), text);
   return text;
 }
+
+}  // namespace dalvex

@@ -7,5 +7,9 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 // The code-page-936 form of a UTF-8 literal. Characters 936 lacks become "?".
 Text Utf8Literal(std::string_view utf8);
+
+}  // namespace dalvex

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <thread>
 
+namespace dalvex {
+
 namespace {
 
 struct LiteralCase {
@@ -62,3 +64,5 @@ TEST(Utf8LiteralCacheTest, ManyDistinctTextsStayCorrect) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

@@ -2,6 +2,8 @@
 
 #include "text/text.h"
 
+namespace dalvex {
+
 namespace {
 
 // A piece whose value is the word "deleted" is a cookie the server removed.
@@ -65,3 +67,5 @@ Text MergeCookies(Text& held, Text& received) {
   held = RemoveDuplicates(held, "; ");
   return held;
 }
+
+}  // namespace dalvex

@@ -5,6 +5,8 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 // The received pieces in their order, then every held piece whose name the
 // response did not set; pieces whose value is "deleted" are dropped, and of
 // identical pieces only the first stays. Blanks are removed from both texts
@@ -25,3 +27,5 @@ Text RemoveDuplicates(const Text& text, const Text& separator);
 
 // 1-based index of the first element equal to `text`; -1 when there is none.
 int IndexOfText(const TextArray& array, const Text& text);
+
+}  // namespace dalvex

@@ -7,6 +7,8 @@
 
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 std::string S(const Text& text) { return std::string(text.data(), text.size()); }
@@ -108,3 +110,5 @@ TEST(IndexOfText, FindsTheFirstEqualElement) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

@@ -2,6 +2,8 @@
 
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 Text FetchErrorText(FetchError error) {
   switch (error) {
     case FetchError::kNoPlatform:
@@ -33,3 +35,5 @@ Text FetchErrorText(FetchError error) {
   }
   return Text();
 }
+
+}  // namespace dalvex

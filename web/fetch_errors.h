@@ -4,6 +4,8 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 enum class FetchError {
   kNoPlatform = 700,
   kCrackUrl = 701,
@@ -21,3 +23,5 @@ enum class FetchError {
 };
 
 Text FetchErrorText(FetchError error);
+
+}  // namespace dalvex

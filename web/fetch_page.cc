@@ -4,6 +4,8 @@
 #include "text/regex_object.h"
 #include "web/fetch_transfer.h"
 
+namespace dalvex {
+
 Text FetchPageVia(platform::winhttp::WinHttpApi& api, const Text& url, FetchOptions& options) {
   try {
     // One regular-expression object per fetch, for the charset search; it
@@ -24,3 +26,5 @@ Text FetchPage(const Text& url) {
   FetchOptions options;
   return FetchPage(url, options);
 }
+
+}  // namespace dalvex

@@ -7,6 +7,8 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 namespace platform::winhttp {
 class WinHttpApi;
 }
@@ -40,3 +42,5 @@ Text FetchPage(const Text& url, FetchOptions& options);
 Text FetchPage(const Text& url);
 // The same routine over a given call set (tests pass scripted calls).
 Text FetchPageVia(platform::winhttp::WinHttpApi& api, const Text& url, FetchOptions& options);
+
+}  // namespace dalvex

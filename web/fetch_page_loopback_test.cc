@@ -13,6 +13,8 @@
 #include "text/utf8_literal.h"
 #include "web/fetch_page.h"
 
+namespace dalvex {
+
 namespace {
 
 using testing_support::ChunkedBody;
@@ -283,3 +285,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace dalvex

@@ -11,6 +11,8 @@
 #include "web/response_decoding.h"
 #include "web/response_headers.h"
 
+namespace dalvex {
+
 namespace wh = platform::winhttp;
 
 namespace {
@@ -215,3 +217,5 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
   options.responseBytes = std::move(received);
   return finish(DecodeResponseBody(options.responseBytes, regex));
 }
+
+}  // namespace dalvex

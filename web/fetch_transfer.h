@@ -10,6 +10,8 @@
 #include "text/text_types.h"
 #include "web/fetch_page.h"
 
+namespace dalvex {
+
 // The largest chunk asked for in one read, and the largest header text
 // accepted; a service that reports more is not trusted with a buffer that big.
 inline constexpr platform::winhttp::DWORD kMaxReadChunkBytes = 1u << 20;
@@ -21,3 +23,5 @@ inline constexpr std::size_t kMaxBodyBytes = 0xFFFFFFFFu;
 // `regex` is the fetch's regular-expression object, used for decoding.
 Text TransferPage(platform::winhttp::WinHttpApi& api, const Text& url, FetchOptions& options,
                   RegexObject& regex);
+
+}  // namespace dalvex

@@ -15,6 +15,8 @@
 #include "web/fetch_page.h"
 #include "web/fetch_transfer.h"
 
+namespace dalvex {
+
 namespace {
 
 namespace wh = platform::winhttp;
@@ -586,3 +588,5 @@ TEST_F(FetchFixture, MethodsChooseTheirVerb) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

@@ -6,6 +6,8 @@
 #include "text/encoding.h"
 #include "text/text.h"
 
+namespace dalvex {
+
 namespace wh = platform::winhttp;
 
 std::u16string ToWide(const Text& text) {
@@ -130,3 +132,5 @@ int TimeoutMilliseconds(std::int32_t timeoutSeconds) {
   if (timeoutSeconds > INT_MAX / 1000) return INT_MAX;
   return timeoutSeconds * 1000;
 }
+
+}  // namespace dalvex

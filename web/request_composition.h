@@ -10,6 +10,8 @@
 #include "platform/winhttp/winhttp_api.h"
 #include "text/text_types.h"
 
+namespace dalvex {
+
 // Where the request goes, as cracked from the URL.
 struct RequestTarget {
   Text host;               // code page 936
@@ -48,3 +50,5 @@ int TimeoutMilliseconds(std::int32_t timeoutSeconds);
 // c_str() supplies one), and back.
 std::u16string ToWide(const Text& text);
 Text FromWide(const char16_t* units, std::size_t count);
+
+}  // namespace dalvex

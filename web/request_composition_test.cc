@@ -11,6 +11,8 @@
 #include "testing/scripted_winhttp.h"
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 namespace wh = platform::winhttp;
@@ -178,3 +180,5 @@ TEST(CrackRequestUrl, FailsWhenTheCrackerFailsOrPointsOutsideTheUrl) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

@@ -5,6 +5,8 @@
 #include "text/automation_calls.h"
 #include "text/text.h"
 
+namespace dalvex {
+
 namespace {
 
 // The charset named in a meta tag: after "charset=" and at most one
@@ -55,3 +57,5 @@ Text DecodeResponseBody(const Bytes& body, RegexObject& regex) {
   CoUninitialize();
   return result;
 }
+
+}  // namespace dalvex

@@ -6,6 +6,8 @@
 #include "text/regex_object.h"
 #include "text/text_types.h"
 
+namespace dalvex {
+
 // Uses `regex` (the fetch's own regular-expression object) for the charset
 // search. Pumps window events once after the charset step when the search
 // ran. Never fails: without a usable charset the bytes are taken as they are.
@@ -14,3 +16,5 @@ Text DecodeResponseBody(const Bytes& body, RegexObject& regex);
 // The body decoded from `charset` through the stream object; `fallback` when
 // the stream cannot be created, the empty Text when it cannot read the text.
 Text DecodeThroughStream(const Bytes& body, const Text& charset, const Text& fallback);
+
+}  // namespace dalvex

@@ -9,6 +9,8 @@
 #include "text/pump_events.h"
 #include "text/utf8_literal.h"
 
+namespace dalvex {
+
 namespace {
 
 std::string S(const Text& text) { return std::string(text.data(), text.size()); }
@@ -111,3 +113,5 @@ TEST_F(DecodingFixture, ANulByteEndsTheUnconvertedText) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

@@ -2,6 +2,8 @@
 
 #include "text/text.h"
 
+namespace dalvex {
+
 Text StatusFromHeaders(const Text& rawHeaders) {
   const int lineEnd = FindText(rawHeaders, "\r\n");
   if (lineEnd == -1) return Text();
@@ -39,3 +41,5 @@ ResponseHeaderFields ReadResponseHeaders(const Text& rawHeaders) {
   fields.cookies = TextLeft(fields.cookies, TextLength(fields.cookies) - 2);
   return fields;
 }
+
+}  // namespace dalvex

@@ -6,6 +6,8 @@
 
 #include "text/text_types.h"
 
+namespace dalvex {
+
 struct ResponseHeaderFields {
   // The header text with every "Set-Cookie" name spelled in that case.
   Text headers;
@@ -27,3 +29,5 @@ Text StatusFromHeaders(const Text& rawHeaders);
 // The cookie a Set-Cookie line carries: the pair before the first ";" with
 // its attributes dropped, trimmed of blanks.
 Text CookieFromLine(const Text& line);
+
+}  // namespace dalvex

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+namespace dalvex {
+
 namespace {
 
 std::string S(const Text& text) { return std::string(text.data(), text.size()); }
@@ -64,3 +66,5 @@ TEST(ReadResponseHeaders, AnEmptyLocationIsStillALocation) {
 }
 
 }  // namespace
+
+}  // namespace dalvex

@@ -1,6 +1,6 @@
 #include "platform/automation/apartment.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 namespace {
 
 thread_local int gInitCount = 0;
@@ -25,4 +25,4 @@ int ApartmentInitCount() { return gInitCount; }
 
 int UnbalancedUninitializeCount() { return gUnbalanced; }
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

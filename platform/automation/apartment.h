@@ -4,7 +4,7 @@
 
 #include "platform/automation/hresult.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 
 // kOk for the thread's first initialisation, kFalse for every nested one;
 // either way the count goes up by one and needs its own CoUninitialize.
@@ -16,4 +16,4 @@ int ApartmentInitCount();
 // How many CoUninitialize calls on this thread found nothing to take back.
 int UnbalancedUninitializeCount();
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

@@ -9,7 +9,7 @@
 #include "platform/automation/regexp_object.h"
 #include "platform/automation/stream_object.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 namespace {
 
 std::u16string LowerAscii(std::u16string_view text) {
@@ -139,4 +139,4 @@ ClassFactory FailingFactory(HResult result) {
   return [result](std::uint32_t, Dispatch**) { return result; };
 }
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

@@ -11,7 +11,7 @@
 #include "platform/automation/dispatch.h"
 #include "platform/automation/hresult.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 
 using ClassId = std::uint32_t;
 
@@ -53,4 +53,4 @@ class ScopedClassOverride {
 // A factory that always fails with `result`, for tests of failing creation.
 ClassFactory FailingFactory(HResult result = kClassNotRegistered);
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-namespace platform::com {
+namespace dalvex::platform::com {
 namespace {
 
 std::atomic<long> gLiveObjects{0};
@@ -92,4 +92,4 @@ HResult PropertyGet(InvokeKind kind, std::span<const Variant> arguments, Variant
   return kOk;
 }
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

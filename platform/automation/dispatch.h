@@ -11,7 +11,7 @@
 #include "platform/automation/hresult.h"
 #include "platform/automation/variant.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 
 enum class InvokeKind { kPropertyGet, kPropertyPut, kMethod };
 
@@ -64,4 +64,4 @@ HResult ArgumentAsString(std::span<const Variant> arguments, std::size_t index,
 HResult PropertyGet(InvokeKind kind, std::span<const Variant> arguments, Variant& result,
                     Variant value);
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

@@ -9,7 +9,7 @@
 #include "platform/automation/apartment.h"
 #include "platform/automation/class_registry.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 namespace {
 
 class Thrower final : public Dispatch {
@@ -168,4 +168,4 @@ TEST(MemberIsTest, IgnoresAsciiCaseOnly) {
 }
 
 }  // namespace
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

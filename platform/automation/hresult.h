@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace platform::com {
+namespace dalvex::platform::com {
 
 using HResult = std::int32_t;
 
@@ -32,4 +32,4 @@ inline constexpr HResult kStreamNotAllowed = static_cast<HResult>(0x800A0C93u);
 constexpr bool Succeeded(HResult result) { return result >= 0; }
 constexpr bool Failed(HResult result) { return result < 0; }
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace platform::com {
+namespace dalvex::platform::com {
 namespace {
 
 using Record = std::shared_ptr<const SearchRecord>;
@@ -114,4 +114,4 @@ Dispatch* NewMatchCollection(std::shared_ptr<const SearchRecord> record) {
   return new MatchCollection(std::move(record));
 }
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

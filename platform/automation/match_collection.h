@@ -11,7 +11,7 @@
 #include "platform/automation/dispatch.h"
 #include "platform/automation/regexp_engine.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 
 struct SearchRecord {
   std::u16string subject;
@@ -21,4 +21,4 @@ struct SearchRecord {
 // A new match collection over `record`, holding one reference.
 Dispatch* NewMatchCollection(std::shared_ptr<const SearchRecord> record);
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

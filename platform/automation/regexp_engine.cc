@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <new>
 
-namespace platform::com::regexp {
+namespace dalvex::platform::com::regexp {
 namespace {
 
 PCRE2_SPTR16 Units(std::u16string_view text) { return reinterpret_cast<PCRE2_SPTR16>(text.data()); }
@@ -177,4 +177,4 @@ bool CompiledPattern::Replace(std::u16string_view subject, std::u16string_view r
   return true;
 }
 
-}  // namespace platform::com::regexp
+}  // namespace dalvex::platform::com::regexp

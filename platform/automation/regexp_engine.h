@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::com::regexp {
+namespace dalvex::platform::com::regexp {
 
 struct Options {
   bool ignoreCase = false;
@@ -76,4 +76,4 @@ class CompiledPattern {
   int groupCount_;
 };
 
-}  // namespace platform::com::regexp
+}  // namespace dalvex::platform::com::regexp

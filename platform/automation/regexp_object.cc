@@ -7,7 +7,7 @@
 #include "platform/automation/match_collection.h"
 #include "platform/automation/regexp_engine.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 namespace {
 
 class RegExpObject final : public Dispatch {
@@ -118,4 +118,4 @@ HResult CreateRegExpObject(std::uint32_t /*context*/, Dispatch** object) {
   return kOk;
 }
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

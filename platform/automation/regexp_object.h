@@ -8,9 +8,9 @@
 
 #include "platform/automation/dispatch.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 
 // The factory registered for "VBScript.RegExp".
 HResult CreateRegExpObject(std::uint32_t context, Dispatch** object);
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

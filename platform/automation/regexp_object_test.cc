@@ -8,7 +8,7 @@
 #include "platform/automation/apartment.h"
 #include "platform/automation/class_registry.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 namespace {
 
 struct Options {
@@ -267,4 +267,4 @@ TEST_F(RegExpTest, CollectionOutlivesTheRegexpAndKeepsItsSubject) {
 }
 
 }  // namespace
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

@@ -9,7 +9,7 @@
 
 #include "platform/codepage/codepage.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 namespace {
 
 struct Alias {
@@ -248,4 +248,4 @@ std::u16string DecodeBytes(const Charset& charset, std::span<const std::uint8_t>
   return out;
 }
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

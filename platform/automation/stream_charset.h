@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::com {
+namespace dalvex::platform::com {
 
 enum class CharsetKind {
   kCodePage,     // through the platform's MultiByteToWideChar
@@ -40,4 +40,4 @@ std::u16string DecodeBytes(const Charset& charset, std::span<const std::uint8_t>
 std::u16string DecodeCodePageInPieces(unsigned codePage, std::span<const std::uint8_t> bytes,
                                       std::size_t pieceSize);
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

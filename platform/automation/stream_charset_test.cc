@@ -7,7 +7,7 @@
 
 #include "platform/codepage/codepage.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 namespace {
 
 struct ResolveCase {
@@ -66,4 +66,4 @@ TEST(DecodeCodePageInPiecesTest, PiecesEndBetweenCharacters) {
 }
 
 }  // namespace
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

@@ -6,7 +6,7 @@
 
 #include "platform/automation/stream_charset.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 namespace {
 
 class StreamObject final : public Dispatch {
@@ -174,4 +174,4 @@ HResult CreateStreamObject(std::uint32_t /*context*/, Dispatch** object) {
   return kOk;
 }
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

@@ -13,7 +13,7 @@
 
 #include "platform/automation/dispatch.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 
 inline constexpr std::int32_t kAdTypeBinary = 1;
 inline constexpr std::int32_t kAdTypeText = 2;
@@ -22,4 +22,4 @@ inline constexpr std::int32_t kAdReadAll = -1;
 // The factory registered for "Adodb.Stream".
 HResult CreateStreamObject(std::uint32_t context, Dispatch** object);
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

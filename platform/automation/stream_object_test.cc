@@ -8,7 +8,7 @@
 #include "platform/automation/apartment.h"
 #include "platform/automation/class_registry.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 namespace {
 
 using ByteVector = std::vector<std::uint8_t>;
@@ -176,4 +176,4 @@ TEST_F(StreamTest, DefaultCharsetIsUnicode) {
 }
 
 }  // namespace
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

@@ -8,7 +8,7 @@
 
 #include "platform/automation/dispatch.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 namespace {
 
 // An object converts through its default member; a default member that
@@ -326,4 +326,4 @@ bool ParseDouble(std::u16string_view text, double& value) {
   return true;
 }
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

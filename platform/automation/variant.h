@@ -11,7 +11,7 @@
 
 #include "platform/automation/hresult.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 
 class Dispatch;
 
@@ -87,4 +87,4 @@ std::u16string FormatDouble(double value);
 // The double a text spells, or false when it is not a plain decimal number.
 bool ParseDouble(std::u16string_view text, double& value);
 
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

@@ -8,7 +8,7 @@
 
 #include "platform/automation/dispatch.h"
 
-namespace platform::com {
+namespace dalvex::platform::com {
 namespace {
 
 // An object whose default member is a fixed text.
@@ -159,4 +159,4 @@ TEST(VariantObjectTest, NullObjectDoesNotConvert) {
 }
 
 }  // namespace
-}  // namespace platform::com
+}  // namespace dalvex::platform::com

@@ -8,7 +8,7 @@
 #include "platform/codepage/gbk_table.h"
 #include "platform/codepage/utf8_codec.h"
 
-namespace platform {
+namespace dalvex::platform {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -208,4 +208,4 @@ int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* 
   return needed;
 }
 
-}  // namespace platform
+}  // namespace dalvex::platform

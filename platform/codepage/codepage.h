@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace dalvex::platform {
 
 inline constexpr unsigned kCpAcp = 0;
 inline constexpr unsigned kCpGbk = 936;
@@ -34,4 +34,4 @@ int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* 
                         int wideLength, char* multiByte, int multiByteCount,
                         const char* defaultChar, int* usedDefaultChar);
 
-}  // namespace platform
+}  // namespace dalvex::platform

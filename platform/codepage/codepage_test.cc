@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace dalvex::platform {
 namespace {
 
 using ByteVector = std::vector<std::uint8_t>;
@@ -239,4 +239,4 @@ TEST(CodePageTest, DefaultCharacterReplacesMissingOnesAndIsReported) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace dalvex::platform

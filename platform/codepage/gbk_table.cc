@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace platform::gbk {
+namespace dalvex::platform::gbk {
 namespace {
 
 struct ConverterCloser {
@@ -90,4 +90,4 @@ const Table* GbkTable() {
   return table.get();
 }
 
-}  // namespace platform::gbk
+}  // namespace dalvex::platform::gbk

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace platform::gbk {
+namespace dalvex::platform::gbk {
 
 inline bool IsLeadByte(std::uint8_t byte) { return byte >= 0x81 && byte <= 0xFE; }
 inline bool IsTrailByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
@@ -27,4 +27,4 @@ struct Table {
 // cannot open the converter (its data is missing).
 const Table* GbkTable();
 
-}  // namespace platform::gbk
+}  // namespace dalvex::platform::gbk

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform::utf8 {
+namespace dalvex::platform::utf8 {
 
 inline constexpr char16_t kReplacement = 0xFFFD;
 
@@ -105,4 +105,4 @@ inline int Encode(char32_t codePoint, std::uint8_t out[4]) {
   return 4;
 }
 
-}  // namespace platform::utf8
+}  // namespace dalvex::platform::utf8

@@ -6,7 +6,7 @@
 
 #include "platform/winhttp/request_target.h"
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 namespace {
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -508,4 +508,4 @@ std::size_t CurlTransfer::Take(void* out, std::size_t count) {
   return n;
 }
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

@@ -19,7 +19,7 @@
 #include "platform/winhttp/header_block.h"
 #include "platform/winhttp/proxy_list.h"
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 
 struct Credentials {
   std::string userName;  // UTF-8
@@ -141,4 +141,4 @@ class CurlTransfer {
   std::chrono::steady_clock::time_point lastActivity_;
 };
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

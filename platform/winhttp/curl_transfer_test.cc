@@ -10,7 +10,7 @@
 #include "platform/winhttp/exchange_runner.h"
 #include "testing/loopback_server.h"
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 namespace {
 
 using testing_support::HttpRequest;
@@ -436,4 +436,4 @@ TEST(Timeouts, SessionTimeoutsReachItsRequests) {
 }
 
 }  // namespace
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

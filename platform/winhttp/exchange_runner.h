@@ -16,7 +16,7 @@
 
 #include "platform/winhttp/winhttp_api.h"
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 
 struct ExchangeSetup {
   std::u16string host = u"127.0.0.1";
@@ -150,4 +150,4 @@ inline std::string Narrow(const std::u16string& text) {
   return out;
 }
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

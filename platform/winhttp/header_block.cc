@@ -2,7 +2,7 @@
 
 #include "platform/winhttp/utf16_text.h"
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 namespace {
 
 bool ParseLine(std::string_view line, HeaderLine& out) {
@@ -98,4 +98,4 @@ bool HeaderBlock::Add(std::u16string_view block, DWORD modifiers) {
   return true;
 }
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

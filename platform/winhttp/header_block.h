@@ -8,7 +8,7 @@
 
 #include "platform/winhttp/winhttp_api.h"
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 
 struct HeaderLine {
   std::string name;   // as given, without surrounding blanks
@@ -42,4 +42,4 @@ class HeaderBlock {
   std::vector<HeaderLine> lines_;
 };
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

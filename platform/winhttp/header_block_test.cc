@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 namespace {
 
 constexpr DWORD kAdd = WINHTTP_ADDREQ_FLAG_ADD;
@@ -75,4 +75,4 @@ TEST(HeaderBlock, AddsReplacesAndRejects) {
 }
 
 }  // namespace
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

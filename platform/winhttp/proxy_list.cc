@@ -2,7 +2,7 @@
 
 #include "platform/winhttp/utf16_text.h"
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 namespace {
 
 std::string LowerAscii(std::string_view text) {
@@ -99,4 +99,4 @@ const ProxyEntry* ChooseProxy(const std::vector<ProxyEntry>& entries, bool secur
   return nullptr;
 }
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 
 struct ProxyEntry {
   std::string scheme;  // "http", "https", or empty for every scheme
@@ -26,4 +26,4 @@ std::optional<std::vector<ProxyEntry>> ParseProxyList(std::u16string_view list);
 // else the first one without a scheme, else none (a direct connection).
 const ProxyEntry* ChooseProxy(const std::vector<ProxyEntry>& entries, bool secure);
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 namespace {
 
 // "scheme|host|port" per entry, joined by ","; "<none>" when rejected.
@@ -73,4 +73,4 @@ TEST(ProxyList, ChoosesPerScheme) {
 }
 
 }  // namespace
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

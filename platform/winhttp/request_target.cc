@@ -2,7 +2,7 @@
 
 #include "platform/winhttp/utf16_text.h"
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 
 std::string EscapeTargetBytes(std::string_view bytes) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -28,4 +28,4 @@ std::string WireTarget(std::u16string_view target) {
   return EscapeTargetBytes(Utf16ToUtf8(target));
 }
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 
 // Percent-escapes (upper-case hex) the bytes that cannot stand in a request
 // line: controls, the blank, DEL and every byte of 0x80 and above. All
@@ -16,4 +16,4 @@ std::string EscapeTargetBytes(std::string_view bytes);
 // wire form, without any "#" fragment; an empty target is "/".
 std::string WireTarget(std::u16string_view target);
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

@@ -24,7 +24,7 @@
 #include "platform/winhttp/utf16_text.h"
 #include "platform/winhttp/winhttp_api.h"
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 namespace {
 
 struct Timeouts {
@@ -430,4 +430,4 @@ WinHttpApi& SystemWinHttp() {
   return instance;
 }
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

@@ -11,7 +11,7 @@
 #include "platform/winhttp/exchange_runner.h"
 #include "testing/loopback_server.h"
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 namespace {
 
 using testing_support::ChunkedBody;
@@ -661,4 +661,4 @@ TEST(Handles, OpenConnectAndRequestValidateTheirArguments) {
 TEST(Handles, CheckPlatformSaysYes) { EXPECT_TRUE(Api().WinHttpCheckPlatform()); }
 
 }  // namespace
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 namespace {
 
 struct Span {
@@ -154,4 +154,4 @@ BOOL CrackUrl(LPCWSTR url, DWORD urlLength, DWORD flags, URL_COMPONENTS* compone
   return ok ? kTrue : kFalse;
 }
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

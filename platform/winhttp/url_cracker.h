@@ -3,7 +3,7 @@
 
 #include "platform/winhttp/winhttp_api.h"
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 
 // `urlLength` 0 means the URL runs to its NUL. Only flags 0 is supported.
 // For each component whose length field is nonzero: with a null pointer the
@@ -18,4 +18,4 @@ namespace platform::winhttp {
 // end. Fails on anything it cannot crack.
 BOOL CrackUrl(LPCWSTR url, DWORD urlLength, DWORD flags, URL_COMPONENTS* components);
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 namespace {
 
 URL_COMPONENTS PointerRequest() {
@@ -153,4 +153,4 @@ TEST(CrackUrl, CopiesIntoCallerBuffersAndReportsTooSmallOnes) {
 }
 
 }  // namespace
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

@@ -4,7 +4,7 @@
 
 #include "platform/codepage/utf8_codec.h"
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 namespace {
 
 const std::uint8_t* AsBytes(std::string_view bytes) {
@@ -59,4 +59,4 @@ std::u16string BytesToUtf16(std::string_view bytes) {
   return out;
 }
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

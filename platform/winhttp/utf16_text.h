@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 
 // The string up to its NUL; a null pointer gives the empty string.
 std::u16string_view NulTerminatedView(const char16_t* text);
@@ -18,4 +18,4 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // ever lost or rejected.
 std::u16string BytesToUtf16(std::string_view bytes);
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

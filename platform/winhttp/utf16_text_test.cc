@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 namespace {
 
 TEST(Utf16Text, ToUtf8) {
@@ -35,4 +35,4 @@ TEST(Utf16Text, BytesAsUtf8ElseLatin1) {
 }
 
 }  // namespace
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace platform::winhttp {
+namespace dalvex::platform::winhttp {
 
 using HINTERNET = void*;
 using BOOL = int;
@@ -109,4 +109,4 @@ class WinHttpApi {
 // The implementation on libcurl, one per process, stateless between requests.
 WinHttpApi& SystemWinHttp();
 
-}  // namespace platform::winhttp
+}  // namespace dalvex::platform::winhttp
