@@ -19,7 +19,8 @@ int main() {
   MainWindow window;
   // Start-up reads nothing and fetches nothing: the first request is made by
   // the first click on "查询".
-  window.onQuery = [&window] { QueryFund(window, FundServiceBase()); };
+  QuerySession session;
+  window.onQuery = [&window, &session] { QueryFund(window, session); };
   InstallWindowEventPump(window);
   window.Show();
 

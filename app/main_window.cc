@@ -63,6 +63,7 @@ MainWindow::MainWindow()
       编辑框1开始(80, 242, 80, 24),
       编辑框1结束(232, 242, 80, 24),
       按钮_查询(336, 240, 56, 24, "查询"),
+      标签状态(kStatusLeft, kStatusTop, kStatusWidth, kStatusHeight),
       resultLabels_{&标签基金名称, &标签_1加,   &标签_2加,   &标签_3加,  &标签_4加, &标签_5加,
                     &标签_1减,     &标签_2减,   &标签_3减,   &标签_4减,  &标签_5减, &标签1天数1,
                     &标签1天数2,   &标签1天数3, &标签1天数4, &标签1天数5} {
@@ -96,6 +97,8 @@ MainWindow::MainWindow()
 
   按钮_查询.labelsize(kCaptionSize);
   按钮_查询.callback(OnQueryClick, this);
+
+  标签状态.labelsize(kCaptionSize);
 }
 
 MainWindow::~MainWindow() { window_.hide(); }
@@ -118,6 +121,11 @@ void MainWindow::SetLabel(ResultLabel label, const Text& text) {
 void MainWindow::UncheckSinceInception() {
   if (closed_) return;
   选择框1.value(0);
+}
+
+void MainWindow::SetStatus(const Text& text) {
+  if (closed_) return;
+  标签状态.SetText(ToToolkitText(text).c_str());
 }
 
 void MainWindow::RunQuery() {

@@ -36,6 +36,11 @@ class MainWindow : public FundView {
   static constexpr int kWidth = 413;
   static constexpr int kHeight = 308;
   static constexpr int kCodeLength = 6;  // characters, not bytes
+  // The status line spans the window under the inputs, two lines high.
+  static constexpr int kStatusLeft = 16;
+  static constexpr int kStatusTop = 272;
+  static constexpr int kStatusWidth = 381;
+  static constexpr int kStatusHeight = 32;
 
   // Creates the window with every control in its initial state; the toolkit
   // must be initialised (InitialiseToolkit) first.
@@ -55,6 +60,7 @@ class MainWindow : public FundView {
   bool IsSinceInceptionChecked() override;
   void SetLabel(ResultLabel label, const Text& text) override;
   void UncheckSinceInception() override;
+  void SetStatus(const Text& text) override;
 
   // Runs `onQuery` as a click on "查询" does: busy pointer on, the query to
   // its end, busy pointer off when no other query is still running.
@@ -117,6 +123,8 @@ class MainWindow : public FundView {
   EditBox 编辑框1开始;
   EditBox 编辑框1结束;
   Fl_Button 按钮_查询;
+  // The status line below the inputs: what a query is doing or how it ended.
+  LabelBox 标签状态;
 
  private:
   std::array<LabelBox*, 16> resultLabels_;

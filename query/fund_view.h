@@ -1,7 +1,9 @@
 #pragma once
 // What a query sees of the window: three input boxes, the "成立以来" check
-// box, and sixteen result labels. MainWindow implements it; tests use a
+// box, sixteen result labels and a status line. MainWindow implements it; tests use a
 // recording view.
+
+#include <cstdint>
 
 #include "text/text_types.h"
 
@@ -48,6 +50,13 @@ class FundView {
   virtual bool IsSinceInceptionChecked() = 0;
   virtual void SetLabel(ResultLabel label, const Text& text) = 0;
   virtual void UncheckSinceInception() = 0;
+  // The one status line below the statistics: what the query is doing, or
+  // how it ended (see status_text.h). The sixteen labels never carry it.
+  virtual void SetStatus(const Text& text) = 0;
+  // Called before each history page is requested: page `page` of `pageCount`
+  // (pageCount 0 while it is not known yet). The status line already says
+  // so; a view may also draw it (the terminal's progress bar).
+  virtual void ReportProgress(std::int64_t page, std::int64_t pageCount) {}
 };
 
 }  // namespace dalvex

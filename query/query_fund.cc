@@ -38,9 +38,9 @@ void ClearResultLabels(FundView& view) {
 
 }  // namespace
 
-Text FundServiceBase() { return Text("http://fund.eastmoney.com"); }
-
-void QueryFund(FundView& view, const Text& serviceBase) {
+QueryResult QueryFund(FundView& view, QuerySession& session) {
+  const Text serviceBase = session.service.tableBase;
+  QueryResult result;
   TextArray pageRows;
   TextArray allRows;
 
@@ -79,6 +79,13 @@ void QueryFund(FundView& view, const Text& serviceBase) {
   }
 
   TallyWeekdays(allRows, view);
+  return result;
+}
+
+QueryResult QueryFund(FundView& view, const Text& serviceBase) {
+  QuerySession session;
+  session.service = FundServiceAt(serviceBase);
+  return QueryFund(view, session);
 }
 
 }  // namespace dalvex

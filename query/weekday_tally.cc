@@ -1,6 +1,6 @@
 #include "query/weekday_tally.h"
 
-#include <array>
+#include <charconv>
 #include <cstddef>
 #include <limits>
 
@@ -33,26 +33,60 @@ Text PercentText(std::int32_t part, double total) {
   return ConcatText(NumberToText(percent), "%");
 }
 
+// The number in the first cell of the row whose text ends in "%", e.g.
+// -3.81 for "<td class='tor bold grn'>-3.81%</td>"; NaN when no cell does or
+// that cell holds no number. (GBK trail bytes are 0x40 and above, so '>' and
+// '%' are always whole ASCII characters here.)
+double ChangeOfRow(const Text& row) {
+  static const Text kCellEnd = "</td>";
+  std::size_t cellEnd = 0;
+  for (std::size_t from = 0; (cellEnd = row.find(kCellEnd, from)) != Text::npos;
+       from = cellEnd + kCellEnd.size()) {
+    if (cellEnd == 0 || row[cellEnd - 1] != '%') continue;
+    const std::size_t open = row.rfind('>', cellEnd - 1);
+    const char* first = row.data() + (open == Text::npos ? 0 : open + 1);
+    const char* last = row.data() + cellEnd - 1;  // the "%"
+    while (first < last && *first == ' ') ++first;
+    if (first < last && *first == '+') ++first;
+    double value = 0;
+    const auto parsed = std::from_chars(first, last, value);
+    if (parsed.ec == std::errc() && parsed.ptr == last) return value;
+    break;
+  }
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
 }  // namespace
 
-void TallyWeekdays(const TextArray& allRows, FundView& view) {
+HistoryDay DayFromTableRow(const Text& row) {
   static const Text kDateLeft = Utf8Literal("日期");
   static const Text kDateRight = "</td>";
   static const Text kRiseClass = "tor bold red";
   static const Text kFallClass = "tor bold grn";
 
-  std::array<WeekdayTally, 5> tallies{};  // [0] Monday ... [4] Friday
+  HistoryDay day;
+  // Every row begins with "日期", so this is its first cell, the date.
+  day.dateText = TextBetween(row, kDateLeft, kDateRight);
+  day.rise = FindText(row, kRiseClass) >= 1;
+  day.fall = FindText(row, kFallClass) >= 1;
+  day.changePercent = ChangeOfRow(row);
+  return day;
+}
 
-  for (const Text& row : allRows) {
-    // Every row begins with "日期", so this is its first cell, the date; a
-    // text that is no date gives 100-01-01, a Friday.
-    const int weekday = DayOfWeek(TextToDate(TextBetween(row, kDateLeft, kDateRight)));
+WeekdayTallies TallyDays(const HistoryDays& days) {
+  WeekdayTallies tallies{};
+  for (const HistoryDay& day : days) {
+    // A text that is no date gives 100-01-01, a Friday.
+    const int weekday = DayOfWeek(TextToDate(day.dateText));
     if (weekday < kMonday || weekday > kFriday) continue;
     WeekdayTally& tally = tallies[static_cast<std::size_t>(weekday - kMonday)];
-    if (FindText(row, kRiseClass) >= 1) CountOne(tally.rises);
-    if (FindText(row, kFallClass) >= 1) CountOne(tally.falls);
+    if (day.rise) CountOne(tally.rises);
+    if (day.fall) CountOne(tally.falls);
   }
+  return tallies;
+}
 
+void WriteTallyLabels(const WeekdayTallies& tallies, FundView& view) {
   std::array<double, 5> days{};
   for (std::size_t i = 0; i < days.size(); ++i) {
     days[i] = static_cast<double>(tallies[i].rises) + static_cast<double>(tallies[i].falls);
@@ -68,6 +102,13 @@ void TallyWeekdays(const TextArray& allRows, FundView& view) {
   for (int k = 1; k <= 5; ++k) {
     view.SetLabel(DayCountLabel(k), NumberToText(days[static_cast<std::size_t>(k - 1)]));
   }
+}
+
+void TallyWeekdays(const TextArray& allRows, FundView& view) {
+  HistoryDays days;
+  days.reserve(static_cast<std::size_t>(allRows.Size()));
+  for (const Text& row : allRows) days.push_back(DayFromTableRow(row));
+  WriteTallyLabels(TallyDays(days), view);
 }
 
 }  // namespace dalvex

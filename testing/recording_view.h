@@ -3,6 +3,7 @@
 // write is recorded in order, and an action can be hooked onto a given label
 // write or input read, e.g. to start a nested query at that moment.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
@@ -29,6 +30,8 @@ class RecordingView : public FundView {
   bool IsSinceInceptionChecked() override;
   void SetLabel(ResultLabel label, const Text& text) override;
   void UncheckSinceInception() override;
+  void SetStatus(const Text& text) override;
+  void ReportProgress(std::int64_t page, std::int64_t pageCount) override;
 
   // Scripting.
   void SetInput(InputBox box, Text text) { inputs_[box] = std::move(text); }
@@ -49,6 +52,11 @@ class RecordingView : public FundView {
   int InputReadCount(InputBox box) const;
   int CheckReadCount() const { return checkReads_; }
   int UncheckCount() const { return uncheckCount_; }
+  // Every status line written, in order; the last is the query's verdict.
+  const std::vector<Text>& statuses() const { return statuses_; }
+  Text LastStatus() const { return statuses_.empty() ? Text() : statuses_.back(); }
+  // Every progress report (page, pageCount), in order.
+  const std::vector<std::pair<std::int64_t, std::int64_t>>& progress() const { return progress_; }
 
  private:
   struct Hook {
@@ -66,6 +74,8 @@ class RecordingView : public FundView {
   int checkReads_ = 0;
   int uncheckCount_ = 0;
   std::vector<LabelWrite> writes_;
+  std::vector<Text> statuses_;
+  std::vector<std::pair<std::int64_t, std::int64_t>> progress_;
   std::map<ResultLabel, int> labelWrites_;
   std::map<ResultLabel, std::vector<Hook>> labelHooks_;
 };

@@ -233,8 +233,8 @@ TEST(FetchPageLoopback, ACutConnectionKeepsThePartialBody) {
   FetchOptions options;
   EXPECT_EQ(S(Get(server.BaseUrl() + "/cut", options)), "partial body");
   EXPECT_EQ(S(options.responseBytes), "partial body");
-  // The status text replaced the read error.
-  EXPECT_EQ(S(options.status), "200 OK");
+  // The read error stays: a cut page must not pass for a whole one.
+  EXPECT_EQ(options.status, Utf8Literal("713 读取数据失败!"));
 }
 
 TEST(FetchPageLoopback, AConnectionRefusedIsNotAnswered) {

@@ -197,14 +197,18 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
     return fail(FetchError::kReceiveResponse);
   }
 
-  Bytes received = ReadBody(api, handles.request, options.status);
+  Text readError;
+  Bytes received = ReadBody(api, handles.request, readError);
+  if (!readError.empty()) options.status = readError;
 
   Text rawHeaders;
   if (!ReadRawHeaders(api, handles.request, rawHeaders)) return finish(Text());
 
   ResponseHeaderFields fields = ReadResponseHeaders(rawHeaders);
   options.responseHeaders = std::move(fields.headers);
-  options.status = std::move(fields.status);
+  // A body cut short keeps its read error: the status line that arrived
+  // before the cut must not make a partial page look whole.
+  if (readError.empty()) options.status = std::move(fields.status);
   // The cookies of this response only, even when the caller left text in the
   // field from an earlier fetch.
   options.newCookies = std::move(fields.cookies);

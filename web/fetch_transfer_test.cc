@@ -337,12 +337,14 @@ INSTANTIATE_TEST_SUITE_P(
       return std::to_string(info.param.code) + "_" + std::to_string(info.param.occurrence);
     });
 
-TEST_F(FetchFixture, AFailedReadKeepsTheBytesBeforeItAndTheStatusReplacesTheErrorText) {
+TEST_F(FetchFixture, AFailedReadKeepsTheBytesBeforeItAndItsErrorTextOverTheStatusLine) {
   api_.SetRawHeaders("HTTP/1.1 200 OK\r\nSet-Cookie: a=1; path=/\r\n\r\n");
   api_.SetBodyChunks({"ab", "cd", "ef"});
   api_.FailReadAfterChunks(2);
   EXPECT_EQ(S(Fetch()), "abcd");
-  EXPECT_EQ(S(options_.status), "200 OK");
+  // A cut page must not look whole: the "200 OK" that came before the cut
+  // does not replace the read error.
+  EXPECT_EQ(options_.status, Utf8Literal("713 读取数据失败!"));
   EXPECT_EQ(S(options_.responseBytes), "abcd");
   EXPECT_EQ(S(options_.newCookies), "a=1");
   EXPECT_EQ(api_.CountOf("WinHttpReadData"), 3);

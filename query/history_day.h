@@ -1,0 +1,31 @@
+#pragma once
+// One day of a fund's history as the weekday statistics see it, whichever
+// source it came from: a row cut from the service's table page, or a row of
+// its JSON history service. The tally reads only these fields, so both
+// sources count by the same rules.
+
+#include <limits>
+#include <vector>
+
+#include "text/text_types.h"
+
+namespace dalvex {
+
+struct HistoryDay {
+  // The date as the service wrote it (e.g. "2020-09-24"); dated by TextToDate,
+  // so a text that is no date counts as 100-01-01, a Friday.
+  Text dateText;
+  // The day carries the rise mark / the fall mark. A table row may carry
+  // both (it then counts as both) or neither (it is then not a counted day).
+  bool rise = false;
+  bool fall = false;
+  // The day's change of net value in percent (-3.81 for "-3.81%"); NaN when
+  // the source gives none or gives something that is not a number.
+  double changePercent = std::numeric_limits<double>::quiet_NaN();
+
+  bool operator==(const HistoryDay&) const = default;
+};
+
+using HistoryDays = std::vector<HistoryDay>;
+
+}  // namespace dalvex

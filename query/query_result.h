@@ -1,0 +1,64 @@
+#pragma once
+// What a query found out, beyond the labels it wrote: the days it counted,
+// where they came from, and what went wrong. The window turns this into its
+// status line; the terminal program into its output and exit code.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "query/history_day.h"
+#include "query/weekday_tally.h"
+#include "text/text_types.h"
+
+namespace dalvex {
+
+enum class HistorySource {
+  kNone,         // no history request answered
+  kTablePages,   // the table pages with their "pages:" count
+  kJsonHistory,  // the JSON history service
+};
+
+enum class QueryOutcome {
+  kDone,           // rows arrived and were counted
+  kUnknownCode,    // the fund list arrived but does not hold the code
+  kNoRows,         // the service answered, but with no row in the range
+  kRequestFailed,  // a request the result depends on failed
+};
+
+// A request that failed, named for the user, with FetchPage's status: a
+// numbered error text ("712 ...") or the HTTP status line ("404 Not Found").
+struct FailedRequest {
+  Text what;    // e.g. "基金列表", "净值表第 3 页", "历史净值第 2 页" (code page 936)
+  Text status;  // as FetchPage reported it, or what was wrong with the answer
+  bool operator==(const FailedRequest&) const = default;
+};
+
+struct QueryResult {
+  QueryOutcome outcome = QueryOutcome::kNoRows;
+  HistorySource source = HistorySource::kNone;
+  Text code;  // as typed
+  Text name;  // as shown in 标签基金名称
+  Text startDate, endDate;  // the range asked for; both empty for "成立以来"
+  // Every day collected, in the order the service listed them (newest first).
+  HistoryDays days;
+  // The counts behind the fifteen statistics labels (index 0 Monday).
+  std::array<WeekdayTally, 5> tallies{};
+  // The request that decided a kRequestFailed outcome.
+  FailedRequest failure;
+  // Pages that still failed after one retry: the statistics are incomplete.
+  std::vector<FailedRequest> failedPages;
+  // The page count the service announced and how many pages were fetched;
+  // pageCountDisbelieved when the loop stopped before the announced count
+  // because no real history is that long or pages stopped bringing rows.
+  std::int64_t announcedPages = 0;
+  std::int64_t pagesFetched = 0;
+  bool pageCountDisbelieved = false;
+  // The fund list request failed (the name is then empty).
+  bool fundListFailed = false;
+
+  // Rises plus falls over Monday to Friday.
+  std::int64_t CountedDays() const;
+};
+
+}  // namespace dalvex

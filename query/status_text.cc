@@ -1,0 +1,80 @@
+#include "query/status_text.h"
+
+#include <string>
+
+#include "text/numbers.h"
+#include "text/text_cut.h"
+#include "text/utf8_literal.h"
+
+namespace dalvex {
+
+namespace {
+
+Text Number(std::int64_t value) { return Text(std::to_string(value).c_str()); }
+
+Text SourceName(HistorySource source) {
+  switch (source) {
+    case HistorySource::kTablePages:
+      return Utf8Literal("净值表页");
+    case HistorySource::kJsonHistory:
+      return Utf8Literal("历史净值接口");
+    case HistorySource::kNone:
+      break;
+  }
+  return Text();
+}
+
+// "第 3 页（712 服务器未响应!）、第 5 页（...）"
+Text FailedPagesText(const std::vector<FailedRequest>& pages) {
+  Text out;
+  for (const FailedRequest& page : pages) {
+    if (!out.empty()) out += Utf8Literal("、");
+    out += ConcatText(page.what, Utf8Literal("（"), page.status, Utf8Literal("）"));
+  }
+  return out;
+}
+
+}  // namespace
+
+Text FundListStatus() { return Utf8Literal("正在下载基金列表…"); }
+
+Text PageStatus(HistorySource source, std::int64_t page, std::int64_t pageCount) {
+  Text out = ConcatText(Utf8Literal("正在查询"), SourceName(source), Utf8Literal("：第 "),
+                        Number(page));
+  if (pageCount > 0) out += ConcatText(" / ", Number(pageCount));
+  return ConcatText(out, Utf8Literal(" 页…"));
+}
+
+Text FinalStatus(const QueryResult& result) {
+  Text out;
+  switch (result.outcome) {
+    case QueryOutcome::kDone:
+      out = ConcatText(Utf8Literal("完成：共统计 "), Number(result.CountedDays()),
+                       Utf8Literal(" 天，数据来自"), SourceName(result.source));
+      break;
+    case QueryOutcome::kUnknownCode:
+      out = ConcatText(Utf8Literal("基金列表中没有代码“"), result.code, Utf8Literal("”"));
+      break;
+    case QueryOutcome::kNoRows:
+      out = Utf8Literal("服务已应答，但此范围内没有净值数据");
+      break;
+    case QueryOutcome::kRequestFailed:
+      out = ConcatText(Utf8Literal("请求失败（"), result.failure.what, Utf8Literal("）："),
+                       result.failure.status);
+      break;
+  }
+  if (!result.failedPages.empty()) {
+    out += ConcatText(Utf8Literal("；统计不完整，失败的页："), FailedPagesText(result.failedPages));
+  }
+  if (result.pageCountDisbelieved) {
+    out += ConcatText(Utf8Literal("；服务给出的页数 "), Number(result.announcedPages),
+                      Utf8Literal(" 不可信，只取了 "), Number(result.pagesFetched),
+                      Utf8Literal(" 页"));
+  }
+  if (result.fundListFailed && result.outcome != QueryOutcome::kRequestFailed) {
+    out += Utf8Literal("；基金列表下载失败，名称空缺");
+  }
+  return out;
+}
+
+}  // namespace dalvex
