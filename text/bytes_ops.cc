@@ -23,9 +23,13 @@ Bytes BytesLeft(const Bytes& bytes, int count) {
 }
 
 Text BytesToText(const Bytes& bytes) {
-  const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
-  return Text(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::size_t>(end - bytes.begin()));
+  if (bytes.empty()) return Text();
+  const char* start = reinterpret_cast<const char*>(bytes.data());
+  const void* nul = std::memchr(start, 0, bytes.size());
+  const std::size_t length = nul == nullptr
+                                 ? bytes.size()
+                                 : static_cast<std::size_t>(static_cast<const char*>(nul) - start);
+  return Text(start, length);
 }
 
 Bytes PointerToBytes(const void* address, int length) {

@@ -42,6 +42,25 @@ TEST(ArrayAppendTest, AnElementOfTheSameArrayIsCopiedSafely) {
   EXPECT_EQ(test_text::V(array.At(21)), "an element long enough to live on the heap");
 }
 
+// Gathering rows page by page: the array's block must grow geometrically, so
+// the rows gathered so far move only a few times over the whole run, not
+// once per page (which made gathering quadratic in the number of rows).
+TEST(ArrayAppendTest, RepeatedAppendsMoveTheRowsOnlyLogarithmicallyOften) {
+  const TextArray page = Array(
+      {"row 1", "row 2", "row 3", "row 4", "row 5", "row 6", "row 7", "row 8", "row 9", "row 10"});
+  TextArray rows;
+  int moves = 0;
+  for (int i = 0; i < 5000; ++i) {
+    const int before = rows.Capacity();
+    ArrayAppend(rows, page);
+    if (rows.Capacity() != before) ++moves;
+  }
+  EXPECT_EQ(ArraySize(rows), 50000);
+  // Doubling from 10 to 50,000 takes 13 steps; exact reservation took 5,000.
+  EXPECT_LE(moves, 14);
+  EXPECT_EQ(test_text::V(rows.At(49991)), "row 1");
+}
+
 TEST(ArrayClearTest, EmptiesTheArray) {
   TextArray array = Array({"a", "b"});
   ArrayClear(array);

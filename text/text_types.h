@@ -34,6 +34,8 @@ class TextArray {
   void Reserve(int count) {
     if (count > 0) items_.reserve(static_cast<std::size_t>(count));
   }
+  // Elements the array holds before it must move them to a larger block.
+  int Capacity() const { return static_cast<int>(items_.capacity()); }
 
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }

@@ -64,13 +64,20 @@ bool SetDwordOption(wh::WinHttpApi& api, wh::HINTERNET request, wh::DWORD option
 // Reads the body in the chunk sizes the service reports. Each chunk is read
 // straight into zero bytes at the end of the accumulator, which keeps what
 // the read reports and no more. A failed read puts the 713 text into
-// `status` and keeps what arrived before it.
+// `status` and keeps what arrived before it. A body that grows past
+// kMaxResponseBodyBytes fails the same way but keeps nothing: it is no page
+// of any service this program reads, and holding it would only crowd out
+// memory.
 Bytes ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status) {
   Bytes body;
   for (;;) {
     wh::DWORD available = 0;
     if (!api.WinHttpQueryDataAvailable(request, &available) || available < 1) break;
-    const wh::DWORD wanted = std::min(available, kMaxReadChunkBytes);
+    // At most one byte past the limit is asked for: enough to learn that the
+    // body goes beyond it.
+    const std::size_t room = kMaxResponseBodyBytes + 1 - body.size();
+    const wh::DWORD wanted =
+        static_cast<wh::DWORD>(std::min<std::size_t>({available, kMaxReadChunkBytes, room}));
     const std::size_t before = body.size();
     body.resize(before + wanted);
     wh::DWORD read = 0;
@@ -80,6 +87,11 @@ Bytes ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status) {
       break;
     }
     body.resize(before + std::min(read, wanted));
+    if (body.size() > kMaxResponseBodyBytes) {
+      Bytes().swap(body);
+      status = FetchErrorText(FetchError::kReadData);
+      break;
+    }
     // A successful read of nothing is the end of the body, whatever the
     // availability said; it also keeps a confused service from looping us.
     if (read == 0) break;

@@ -16,6 +16,10 @@ namespace dalvex {
 // accepted; a service that reports more is not trusted with a buffer that big.
 inline constexpr platform::winhttp::DWORD kMaxReadChunkBytes = 1u << 20;
 inline constexpr platform::winhttp::DWORD kMaxHeaderBytes = 16u << 20;
+// The longest response body read. The largest page the program reads (the
+// fund list) is about 2 MB; a body past this is cut off with the read error
+// and dropped, so a hostile or broken server cannot exhaust memory.
+inline constexpr std::size_t kMaxResponseBodyBytes = std::size_t{64} << 20;
 // The longest request body the send call can state the length of.
 inline constexpr std::size_t kMaxBodyBytes = 0xFFFFFFFFu;
 

@@ -408,6 +408,38 @@ TEST_F(FetchFixture, AnEmptyReadEndsTheBody) {
   EXPECT_EQ(S(Fetch()), "ab");
 }
 
+// The body limit: a body of exactly kMaxResponseBodyBytes is read whole; one
+// byte more and the fetch fails with the read error and keeps none of it,
+// the headers still read. No read asks for more than one byte past it.
+TEST_F(FetchFixture, ABodyPastTheLimitFailsTheReadAndIsDropped) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  static_assert(kMaxResponseBodyBytes % kPiece == 0);
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over ? "one byte over" : "at the limit");
+    ScriptedWinHttp api;
+    api.SetRawHeaders("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\n\r\n");
+    std::vector<std::string> chunks(kMaxResponseBodyBytes / kPiece, std::string(kPiece, 'b'));
+    if (over) chunks.push_back("!and more after it");
+    api.SetBodyChunks(std::move(chunks));
+    FetchOptions options;
+    const Text page = FetchPageVia(api, Text("http://example.com/big"), options);
+    std::size_t asked = 0;
+    for (wh::DWORD requested : api.ReadRequests()) asked += requested;
+    EXPECT_LE(asked, kMaxResponseBodyBytes + 1);
+    EXPECT_EQ(S(options.newCookies), "a=1");
+    EXPECT_EQ(api.OpenHandles(), 0);
+    if (over) {
+      EXPECT_EQ(options.status, Utf8Literal("713 读取数据失败!"));
+      EXPECT_EQ(page.size(), 0u);
+      EXPECT_EQ(options.responseBytes.size(), 0u);
+    } else {
+      EXPECT_EQ(S(options.status), "200 OK");
+      EXPECT_EQ(page.size(), kMaxResponseBodyBytes);
+      EXPECT_EQ(options.responseBytes.size(), kMaxResponseBodyBytes);
+    }
+  }
+}
+
 TEST_F(FetchFixture, ABodyWithANulByteIsCutInTheTextButKeptInTheBytes) {
   api_.SetBodyChunks({std::string("ab\0cd", 5)});
   EXPECT_EQ(S(Fetch()), "ab");

@@ -264,7 +264,10 @@ std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
   if (!transfer->inHead_) {
     transfer->inHead_ = true;
     transfer->headLines_.clear();
+    transfer->headBytes_ = 0;
   }
+  transfer->headBytes_ += length;
+  if (transfer->headBytes_ > kMaxHeadBytes) return 0;  // aborts the exchange
   if (!line.empty()) {
     transfer->headLines_.emplace_back(line);
     return length;
@@ -437,6 +440,12 @@ template <typename Done>
 void CurlTransfer::Drive(Done done) {
   Touch();
   while (!done() && !finished_) {
+    // Checked before every step, not only while idle: a trickle keeps the
+    // transfer busy enough that it would never be idle for long.
+    if (deadline_ && std::chrono::steady_clock::now() >= *deadline_) {
+      Finish(CURLE_OPERATION_TIMEDOUT);
+      break;
+    }
     int running = 0;
     if (curl_multi_perform(multi_, &running) != CURLM_OK) {
       Finish(CURLE_RECV_ERROR);
@@ -449,8 +458,14 @@ void CurlTransfer::Drive(Done done) {
       }
     }
     if (done() || finished_) break;
-    // No byte moved for longer than the phase allows: give up.
     int waitMs = 1000;
+    if (deadline_) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                            *deadline_ - std::chrono::steady_clock::now())
+                            .count();
+      waitMs = static_cast<int>(std::clamp<long long>(left, 0, waitMs));
+    }
+    // No byte moved for longer than the phase allows: give up.
     int limit = InactivityLimitMs();
     if (limit > 0) {
       auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -469,6 +484,10 @@ void CurlTransfer::Drive(Done done) {
 bool CurlTransfer::Send() {
   if (setupFailed_ || started_) return false;
   started_ = true;
+  if (settings_.totalTimeoutMs > 0) {
+    deadline_ =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.totalTimeoutMs);
+  }
   if (!StartHop(first_)) {
     Finish(CURLE_FAILED_INIT);
     return false;

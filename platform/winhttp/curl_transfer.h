@@ -40,6 +40,12 @@ struct TransferSettings {
   int connectTimeoutMs = 0;
   int sendTimeoutMs = 0;
   int receiveTimeoutMs = 0;
+  // The whole exchange, from Send() to the body's last byte, in
+  // milliseconds; 0 or less: none. The phase limits above only catch a peer
+  // that goes quiet; this one also ends a peer that trickles a byte now and
+  // then. Past it the exchange breaks like a cut connection: the bytes that
+  // arrived can still be read, then reading fails.
+  int totalTimeoutMs = 0;
   std::optional<Credentials> serverCredentials;
   std::optional<Credentials> proxyCredentials;
   bool cookiesDisabled = false;
@@ -52,6 +58,9 @@ class CurlTransfer {
  public:
   // Redirects followed at most; one more fails the response.
   static constexpr int kMaxRedirects = 10;
+  // The most bytes one response head may have (status line and header
+  // lines); a longer head fails the response instead of filling memory.
+  static constexpr std::size_t kMaxHeadBytes = 256 * 1024;
 
   explicit CurlTransfer(TransferSettings settings);
   ~CurlTransfer();
@@ -139,6 +148,8 @@ class CurlTransfer {
   bool finished_ = false;
   CURLcode result_ = CURLE_OK;
   std::chrono::steady_clock::time_point lastActivity_;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  std::size_t headBytes_ = 0;  // of the head being received
 };
 
 }  // namespace dalvex::platform::winhttp

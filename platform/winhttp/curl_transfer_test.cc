@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -417,6 +418,111 @@ TEST(Timeouts, ReceiveTimeoutLimitsEachWaitNotTheWholeBody) {
   ASSERT_EQ(result.failedAt, "");
   EXPECT_FALSE(result.readFailed);
   EXPECT_EQ(result.body, "slows");
+}
+
+// A server that sends one byte every 200 ms is never idle for a 1 s phase
+// limit; the exchange as a whole is cut at twice that limit, 2 s, and ends
+// like a broken connection: the bytes that came can be read, then the read
+// fails. Bound stated: over in less than 3 s.
+TEST(Timeouts, TricklingBodyIsCutAtTwiceThePhaseLimit) {
+  LoopbackServer server([](const HttpRequest&) {
+    ResponseScript script{Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n")};
+    for (int i = 0; i < 100; ++i) {
+      script.push_back(Pause(200));
+      script.push_back(Send("x"));
+    }
+    return script;
+  });
+  ExchangeSetup setup;
+  setup.port = server.port();
+  setup.timeoutMs = 1000;
+  const auto start = std::chrono::steady_clock::now();
+  ExchangeResult result = RunExchange(Api(), setup);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(result.failedAt, "");
+  EXPECT_TRUE(result.readFailed);
+  // About 10 bytes in 2 s; what arrived is kept.
+  EXPECT_GE(result.body.size(), 5u);
+  EXPECT_LE(result.body.size(), 11u);
+  EXPECT_EQ(result.body, std::string(result.body.size(), 'x'));
+  EXPECT_GE(elapsed, std::chrono::milliseconds(1900));
+  EXPECT_LT(elapsed, std::chrono::milliseconds(3000));
+  EXPECT_EQ(Narrow(result.rawHeaders), "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+}
+
+// The same limit holds while the head trickles in: the receive call fails.
+TEST(Timeouts, TricklingHeadFailsTheReceiveAtTwiceThePhaseLimit) {
+  LoopbackServer server([](const HttpRequest&) {
+    ResponseScript script{Send("HTTP/1.1 200 OK\r\n")};
+    for (int i = 0; i < 100; ++i) {
+      script.push_back(Pause(200));
+      script.push_back(Send(i % 2 == 0 ? "X" : ": y\r\n"));
+    }
+    return script;
+  });
+  ExchangeSetup setup;
+  setup.port = server.port();
+  setup.timeoutMs = 1000;
+  const auto start = std::chrono::steady_clock::now();
+  ExchangeResult result = RunExchange(Api(), setup);
+  EXPECT_EQ(result.failedAt, "WinHttpReceiveResponse");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+}
+
+// A server that goes quiet after the head is caught by the phase limit
+// itself, 1 s here: the read fails after the bytes that came. Bound: 1.8 s.
+TEST(Timeouts, StallAfterTheHeadFailsTheReadAtThePhaseLimit) {
+  LoopbackServer server([](const HttpRequest&) {
+    return ResponseScript{Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"), Pause(20000)};
+  });
+  ExchangeSetup setup;
+  setup.port = server.port();
+  setup.timeoutMs = 1000;
+  const auto start = std::chrono::steady_clock::now();
+  ExchangeResult result = RunExchange(Api(), setup);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(result.failedAt, "");
+  EXPECT_TRUE(result.readFailed);
+  EXPECT_EQ(result.body, "abc");
+  EXPECT_GE(elapsed, std::chrono::milliseconds(950));
+  EXPECT_LT(elapsed, std::chrono::milliseconds(1800));
+}
+
+// ---- Oversized heads ----
+
+// A 1 MB header line, or endless header lines, fail the receive call at
+// once instead of being held in memory.
+TEST(OversizedHead, LongLineOrEndlessLinesFailTheReceive) {
+  const std::string longLine = "X-Long: " + std::string(1 << 20, 'a') + "\r\n";
+  std::string manyLines;
+  for (int i = 0; i < 40000; ++i) manyLines += "X-Line-" + std::to_string(i) + ": 0123456789\r\n";
+  for (const std::string& lines : {longLine, manyLines}) {
+    LoopbackServer server([&](const HttpRequest&) {
+      return ResponseScript{Send("HTTP/1.1 200 OK\r\n" + lines + "Content-Length: 2\r\n\r\nok")};
+    });
+    ExchangeSetup setup;
+    setup.port = server.port();
+    setup.timeoutMs = 5000;
+    const auto start = std::chrono::steady_clock::now();
+    ExchangeResult result = RunExchange(Api(), setup);
+    EXPECT_EQ(result.failedAt, "WinHttpReceiveResponse") << lines.size();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  }
+}
+
+// A head just under the limit still comes through whole.
+TEST(OversizedHead, LargeButBoundedHeadArrivesWhole) {
+  const std::string line = "X-Big: " + std::string(100000, 'b');
+  LoopbackServer server([&](const HttpRequest&) {
+    return ResponseScript{Send("HTTP/1.1 200 OK\r\n" + line + "\r\nContent-Length: 2\r\n\r\nok")};
+  });
+  ExchangeSetup setup;
+  setup.port = server.port();
+  ExchangeResult result = RunExchange(Api(), setup);
+  ASSERT_EQ(result.failedAt, "");
+  EXPECT_EQ(result.body, "ok");
+  EXPECT_EQ(Narrow(result.rawHeaders),
+            "HTTP/1.1 200 OK\r\n" + line + "\r\nContent-Length: 2\r\n\r\n");
 }
 
 TEST(Timeouts, SessionTimeoutsReachItsRequests) {

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,14 @@ std::optional<Credentials> MakeCredentials(LPCWSTR userName, LPCWSTR password) {
   if (userName == nullptr || password == nullptr) return std::nullopt;
   return Credentials{Utf16ToUtf8(NulTerminatedView(userName)),
                      Utf16ToUtf8(NulTerminatedView(password))};
+}
+
+// The limit of a whole exchange: twice its longest phase limit (60 s with
+// the 30 s that FetchPage sets for every phase), so a server that trickles
+// its answer cannot hold the caller for ever; none when no phase has one.
+int TotalTimeout(const Timeouts& t) {
+  const long long longest = std::max({t.resolve, t.connect, t.send, t.receive});
+  return static_cast<int>(std::min<long long>(2 * longest, INT_MAX));
 }
 
 // A time-out value: -1 and 0 mean no limit, other negatives are invalid.
@@ -298,6 +307,7 @@ class CurlWinHttp final : public WinHttpApi {
       settings.connectTimeoutMs = t.connect > 0 ? t.connect : t.resolve;
       settings.sendTimeoutMs = t.send;
       settings.receiveTimeoutMs = t.receive;
+      settings.totalTimeoutMs = TotalTimeout(t);
       request->transfer = std::make_unique<CurlTransfer>(settings);
     }
     // The network part runs without the registry lock.
