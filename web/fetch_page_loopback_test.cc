@@ -237,6 +237,32 @@ TEST(FetchPageLoopback, ACutConnectionKeepsThePartialBody) {
   EXPECT_EQ(options.status, Utf8Literal("713 读取数据失败!"));
 }
 
+// One byte every 200 ms never leaves the connection idle for the 1 s time-out;
+// the fetch as a whole ends at twice the time-out, 2 s, as a cut page: the
+// read error and the bytes that came. Bound stated: under 3 s.
+TEST(FetchPageLoopback, ATricklingServerIsCutAtTwiceTheTimeOut) {
+  LoopbackServer server([](const HttpRequest&) {
+    ResponseScript script{testing_support::Send("HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n")};
+    for (int i = 0; i < 200; ++i) {
+      script.push_back(testing_support::Pause(200));
+      script.push_back(testing_support::Send("t"));
+    }
+    return script;
+  });
+  ASSERT_TRUE(server.ok());
+  FetchOptions options;
+  options.timeoutSeconds = 1;
+  const auto start = std::chrono::steady_clock::now();
+  const std::string page = S(Get(server.BaseUrl() + "/trickle", options));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(elapsed, std::chrono::seconds(3));
+  EXPECT_EQ(options.status, Utf8Literal("713 读取数据失败!"));
+  EXPECT_GE(page.size(), 5u);
+  EXPECT_LE(page.size(), 11u);
+  EXPECT_EQ(page, std::string(page.size(), 't'));
+  EXPECT_EQ(S(options.responseBytes), page);
+}
+
 TEST(FetchPageLoopback, AConnectionRefusedIsNotAnswered) {
   std::string url;
   {
