@@ -3,7 +3,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
+
+#include "testing/fake_history_json.h"
 
 namespace dalvex {
 
@@ -55,9 +58,10 @@ std::string FormatNumber(const char* format, double value) {
   return buffer;
 }
 
-std::string Row(const FundDay& d, double previousValue) {
-  const double rate = previousValue > 0 ? (d.netValue / previousValue - 1.0) * 100.0 : 0.0;
-  const std::string rateText = d.change == DayChange::kFlat ? "" : FormatNumber("%.2f%%", rate);
+// The rate cell shows the same change as the JSON rows, with "%"; the
+// fund's first day has none.
+std::string Row(const FundDay& d) {
+  const std::string rateText = d.changeHundredths ? d.ChangeText() + "%" : "";
   const std::string value = FormatNumber("%.4f", d.netValue);
   return "<tr><td>" + d.DateText() + "</td><td class='tor bold'>" + value +
          "</td><td class='tor bold'>" + value + "</td><td class='" + ChangeClass(d.change) + "'>" +
@@ -79,7 +83,37 @@ std::string PercentText(int part, int total) {
   return text + "%";
 }
 
+std::array<std::string, 15> TallyLabels(const std::vector<FundDay>& days,
+                                        const std::function<DayChange(const FundDay&)>& mark) {
+  std::array<int, 5> rises{}, falls{};
+  for (const FundDay& d : days) {
+    const unsigned index = weekday(ToSysDays(d)).iso_encoding();  // 1 = Monday
+    if (index < 1 || index > 5) continue;
+    const DayChange change = mark(d);
+    if (change == DayChange::kRise) ++rises[index - 1];
+    if (change == DayChange::kFall) ++falls[index - 1];
+  }
+  std::array<std::string, 15> labels;
+  for (int k = 0; k < 5; ++k) {
+    const int total = rises[k] + falls[k];
+    labels[k] = PercentText(rises[k], total);
+    labels[5 + k] = PercentText(falls[k], total);
+    labels[10 + k] = std::to_string(total);
+  }
+  return labels;
+}
+
 }  // namespace
+
+std::string FundDay::ChangeText() const {
+  if (!changeHundredths) return "";
+  const int value = *changeHundredths;
+  const int magnitude = value < 0 ? -value : value;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%s%d.%02d", value < 0 ? "-" : "", magnitude / 100,
+                magnitude % 100);
+  return buffer;
+}
 
 std::string FundDay::DateText() const {
   char buffer[16];
@@ -103,10 +137,11 @@ std::vector<FundDay> MakeTradingDays(int count, int endYear, int endMonth, int e
                                      std::uint32_t seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> pick(0, 9);
+  std::uniform_int_distribution<int> size(1, 400);
   std::vector<FundDay> out;
   sys_days date = sys_days(year_month_day(year(endYear), month(static_cast<unsigned>(endMonth)),
                                           day(static_cast<unsigned>(endDay))));
-  double value = 2.0;
+  double value = 2.0;  // the newest day's; older days are found by undoing each change
   while (static_cast<int>(out.size()) < count) {
     const weekday w(date);
     if (w != std::chrono::Saturday && w != std::chrono::Sunday) {
@@ -117,11 +152,20 @@ std::vector<FundDay> MakeTradingDays(int count, int endYear, int endMonth, int e
       d.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
       const int roll = pick(random);
       d.change = roll < 5 ? DayChange::kRise : roll < 9 ? DayChange::kFall : DayChange::kFlat;
-      value *= d.change == DayChange::kRise ? 1.01 : d.change == DayChange::kFall ? 0.99 : 1.0;
+      const int hundredths = size(random);
+      d.changeHundredths = d.change == DayChange::kRise   ? hundredths
+                           : d.change == DayChange::kFall ? -hundredths
+                                                          : 0;
       d.netValue = value;
+      value /= 1.0 + *d.changeHundredths / 10000.0;
       out.push_back(d);
     }
     date -= days(1);
+  }
+  if (!out.empty()) {
+    // The fund's first day has no day before it to change from.
+    out.back().change = DayChange::kFlat;
+    out.back().changeHundredths.reset();
   }
   return out;
 }
@@ -190,10 +234,7 @@ std::string FakeFundData::TablePage(const std::string& code, int page, int pageS
   } else {
     const long long first = static_cast<long long>(page - 1) * pageSize;
     for (long long i = first; i >= 0 && i < first + pageSize && i < records; ++i) {
-      const std::size_t index = static_cast<std::size_t>(i);
-      const double previous =
-          index + 1 < inRange.size() ? inRange[index + 1].netValue : inRange[index].netValue;
-      rows += Row(inRange[index], previous);
+      rows += Row(inRange[static_cast<std::size_t>(i)]);
     }
   }
   return "var apidata={ content:\"<table class='w782 comm lsjz'><thead><tr>"
@@ -204,22 +245,31 @@ std::string FakeFundData::TablePage(const std::string& code, int page, int pageS
          ",pages:" + std::to_string(pages) + ",curpage:" + std::to_string(page) + "};";
 }
 
+std::string FakeFundData::HistoryPage(const std::string& code, int pageIndex, int pageSize,
+                                      const std::string& startDate,
+                                      const std::string& endDate) const {
+  if (pageIndex < 1) pageIndex = 1;
+  if (pageSize < 1) pageSize = 20;
+  if (Find(code) == nullptr) return HistoryJsonUnknownCode(pageSize, pageIndex);
+  const std::vector<FundDay> inRange = DaysInRange(code, startDate, endDate);
+  const long long first = static_cast<long long>(pageIndex - 1) * pageSize;
+  std::vector<FundDay> rows;
+  for (long long i = first; i < first + pageSize && i < static_cast<long long>(inRange.size());
+       ++i) {
+    rows.push_back(inRange[static_cast<std::size_t>(i)]);
+  }
+  return HistoryJsonBody(rows, static_cast<long long>(inRange.size()), pageSize, pageIndex);
+}
+
 std::array<std::string, 15> ExpectedStatistics(const std::vector<FundDay>& days) {
-  std::array<int, 5> rises{}, falls{};
-  for (const FundDay& d : days) {
-    const unsigned index = weekday(ToSysDays(d)).iso_encoding();  // 1 = Monday
-    if (index < 1 || index > 5) continue;
-    if (d.change == DayChange::kRise) ++rises[index - 1];
-    if (d.change == DayChange::kFall) ++falls[index - 1];
-  }
-  std::array<std::string, 15> labels;
-  for (int k = 0; k < 5; ++k) {
-    const int total = rises[k] + falls[k];
-    labels[k] = PercentText(rises[k], total);
-    labels[5 + k] = PercentText(falls[k], total);
-    labels[10 + k] = std::to_string(total);
-  }
-  return labels;
+  return TallyLabels(days, [](const FundDay& d) { return d.change; });
+}
+
+std::array<std::string, 15> ExpectedHistoryStatistics(const std::vector<FundDay>& days) {
+  return TallyLabels(days, [](const FundDay& d) {
+    if (!d.changeHundredths || *d.changeHundredths == 0) return DayChange::kFlat;
+    return *d.changeHundredths > 0 ? DayChange::kRise : DayChange::kFall;
+  });
 }
 
 }  // namespace testing_support

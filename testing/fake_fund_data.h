@@ -1,12 +1,14 @@
 #pragma once
 // The data of a fake fund-data service, shaped like the real one: a fund list
-// script in UTF-8 JavaScript, and net-value table pages that the service cuts
-// into pages of its own size, newest day first. Also the independent
-// expectations a test compares the window's labels with.
+// script in UTF-8 JavaScript, net-value table pages that the service cuts
+// into pages of its own size, and the JSON history service's pages, both
+// newest day first. Also the independent expectations a test compares the
+// window's labels with.
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,21 @@ struct FundDay {
   int year = 0;
   int month = 0;
   int day = 0;
+  // The table row's mark: red, green or black.
   DayChange change = DayChange::kFlat;
   double netValue = 1.0;
+  // The change of the net value against the fund's previous trading day, in
+  // hundredths of a percent (-381 is -3.81%); none for the fund's first day,
+  // which has no day before it. MakeTradingDays keeps `change` in step with
+  // its sign (a first day is flat), so both shapes of the service describe
+  // the same days.
+  std::optional<int> changeHundredths;
+
   // "YYYY-MM-DD"
   std::string DateText() const;
+  // The change as the services write it, two decimals: "-3.81", "1.00",
+  // "0.00"; empty when there is none.
+  std::string ChangeText() const;
 };
 
 struct FakeFund {
@@ -41,7 +54,9 @@ FakeFund MakeFund(const std::string& code, const std::string& nameUtf8, const st
                   std::vector<FundDay> days);
 
 // `count` trading days (Monday to Friday) ending on the given date, newest
-// first, with rises, falls and flat days drawn from `seed`.
+// first, with rises and falls of 0.01% to 4.00% and flat days drawn from
+// `seed`. The net values follow the changes (the newest is 2.0); the oldest
+// day is the fund's first: no change, flat.
 std::vector<FundDay> MakeTradingDays(int count, int endYear, int endMonth, int endDay,
                                      std::uint32_t seed);
 
@@ -59,7 +74,15 @@ class FakeFundData {
   std::string TablePage(const std::string& code, int page, int pageSize, const std::string& sdate,
                         const std::string& edate) const;
 
-  // The days of `code` inside the range, newest first.
+  // One page of the JSON history service (plain JSON, UTF-8) as it answers a
+  // request that passed its Referer check: page `pageIndex` (1-based) of
+  // `pageSize` rows of the days in range. An unknown code answers ErrCode 0,
+  // an empty list and TotalCount 0; a page past the end an empty list.
+  std::string HistoryPage(const std::string& code, int pageIndex, int pageSize,
+                          const std::string& startDate, const std::string& endDate) const;
+
+  // The days of `code` inside the range, newest first. A bound that is not a
+  // valid "YYYY-MM-DD" text (empty included) leaves that side open.
   std::vector<FundDay> DaysInRange(const std::string& code, const std::string& sdate,
                                    const std::string& edate) const;
 
@@ -68,8 +91,14 @@ class FakeFundData {
 };
 
 // The fifteen statistics label texts (five rise, five fall, five day counts,
-// in UTF-8) for `days`, computed without the program's own code.
+// in UTF-8) for `days`, computed without the program's own code, from the
+// table rows' marks.
 std::array<std::string, 15> ExpectedStatistics(const std::vector<FundDay>& days);
+
+// The same from the JSON rows' view: a rise when the change is above 0, a
+// fall when below, neither when 0 or absent. For days made by
+// MakeTradingDays both give the same texts.
+std::array<std::string, 15> ExpectedHistoryStatistics(const std::vector<FundDay>& days);
 
 }  // namespace testing_support
 

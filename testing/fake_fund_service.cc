@@ -5,7 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include "testing/fake_history_json.h"
 
 namespace dalvex {
 
@@ -33,9 +38,9 @@ std::string PercentDecode(const std::string& text) {
   return out;
 }
 
-std::string PathOf(const std::string& target) { return target.substr(0, target.find('?')); }
-
 }  // namespace
+
+std::string PathOf(const std::string& target) { return target.substr(0, target.find('?')); }
 
 std::string QueryValue(const std::string& target, const std::string& key, bool* present) {
   if (present != nullptr) *present = false;
@@ -57,6 +62,15 @@ std::string QueryValue(const std::string& target, const std::string& key, bool* 
   return "";
 }
 
+bool RefererNamesFundPage(const std::string& referer, const std::string& code) {
+  // The path ends where the query or fragment starts.
+  std::string path = referer.substr(0, referer.find_first_of("?#"));
+  const std::string page = "jjjz_" + code + ".html";
+  return path.size() >= page.size() &&
+         path.compare(path.size() - page.size(), page.size(), page) == 0 &&
+         (path.size() == page.size() || path[path.size() - page.size() - 1] == '/');
+}
+
 FakeFundService::FakeFundService(FakeFundData data, FakeFundServiceOptions options)
     : data_(std::move(data)),
       options_(options),
@@ -69,27 +83,155 @@ std::vector<std::string> FakeFundService::RequestTargets() const {
   return targets;
 }
 
-ResponseScript FakeFundService::Answer(const HttpRequest& request) const {
-  ResponseScript script;
-  if (options_.latencyMilliseconds > 0) script.push_back(Pause(options_.latencyMilliseconds));
+void FakeFundService::SetHistoryFault(int pageIndex, HistoryFault fault) {
+  std::lock_guard<std::mutex> lock(faultMutex_);
+  historyFaults_[pageIndex] = std::move(fault);
+}
+
+ResponseScript FakeFundService::Answer(const HttpRequest& request) {
+  // The delay counts from the request's arrival and ends on a steady-clock
+  // deadline, so an answer is never early, whatever the time spent composing
+  // it. The loopback server calls handlers one at a time; the fake serves one
+  // client that asks one request after another, so holding the call here
+  // delays no one else.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.latencyMilliseconds);
+  ResponseScript script = AnswerWithFaults(request);
+  if (options_.latencyMilliseconds > 0) std::this_thread::sleep_until(deadline);
+  return script;
+}
+
+ResponseScript FakeFundService::AnswerWithFaults(const HttpRequest& request) {
+  auto wellBehaved = [&](const HttpRequest& asked) {
+    return WellBehavedAnswer(data_, script_, options_, server_.port(), asked);
+  };
+  const FakeAnswer normal = wellBehaved(request);
+  const std::string& target = request.target;
+  const std::optional<std::string> referer = request.Header("Referer");
+  if (PathOf(target) != "/f10/lsjz" || !referer ||
+      !RefererNamesFundPage(*referer, QueryValue(target, "fundCode"))) {
+    return {Send(normal.Bytes())};
+  }
+  const int pageIndex = HistoryPageIndex(target);
+  HistoryFault fault;
+  {
+    std::lock_guard<std::mutex> lock(faultMutex_);
+    const auto it = historyFaults_.find(pageIndex);
+    if (it == historyFaults_.end() || it->second.times == 0) return {Send(normal.Bytes())};
+    if (it->second.times > 0) --it->second.times;
+    fault = it->second;
+  }
+  switch (fault.kind) {
+    case HistoryFault::Kind::kBody:
+      return {Send(ResponseBytes(200, "OK", {{"Content-Type", "application/json; charset=utf-8"}},
+                                 fault.body))};
+    case HistoryFault::Kind::kRepeatPreviousPage: {
+      HttpRequest previous = request;
+      previous.target =
+          WithQueryValue(target, "pageIndex", std::to_string(pageIndex > 1 ? pageIndex - 1 : 1));
+      return {Send(wellBehaved(previous).Bytes())};
+    }
+    case HistoryFault::Kind::kCloseMidBody: {
+      const std::string whole = normal.Bytes();
+      return {Send(whole.substr(0, whole.size() - normal.body.size() / 2)), Close()};
+    }
+    case HistoryFault::Kind::kServerError:
+      break;
+  }
+  return {Send(ResponseBytes(500, "Internal Server Error", {{"Content-Type", "text/html"}},
+                             "<h1>Server Error</h1>"))};
+}
+
+namespace {
+
+FakeAnswer TablePageAnswer(const FakeFundData& data, const FakeFundServiceOptions& options,
+                           std::uint16_t port, const std::string& target) {
+  if (options.shape == ServiceShape::kJsonHistory) {
+    // The page moved to another host name, where it no longer exists.
+    const std::size_t question = target.find('?');
+    const std::string query = question == std::string::npos ? "" : target.substr(question);
+    const std::string location =
+        "http://localhost:" + std::to_string(port) + "/F10DataApi.aspx" + query;
+    return {302,
+            "Found",
+            {{"Location", location}, {"Content-Type", "text/html; charset=utf-8"}},
+            "<html><head><title>Object moved</title></head><body><h2>Object moved to <a href=\"" +
+                location + "\">here</a>.</h2></body></html>"};
+  }
+  const int page = std::atoi(QueryValue(target, "page").c_str());
+  const int per = std::atoi(QueryValue(target, "per").c_str());
+  const int pageSize = options.honourPer && per > 0 ? per : options.pageSize;
+  return {200,
+          "OK",
+          {{"Content-Type", "text/html; charset=utf-8"}},
+          data.TablePage(QueryValue(target, "code"), page < 1 ? 1 : page, pageSize,
+                         QueryValue(target, "sdate"), QueryValue(target, "edate"))};
+}
+
+FakeAnswer HistoryAnswer(const FakeFundData& data, const FakeFundServiceOptions& options,
+                         const HttpRequest& request) {
+  const std::string& target = request.target;
+  const std::string code = QueryValue(target, "fundCode");
+  bool jsonp = false;
+  const std::string callback = QueryValue(target, "callback", &jsonp);
+  std::string json;
+  const std::optional<std::string> referer = request.Header("Referer");
+  if (!referer || !RefererNamesFundPage(*referer, code)) {
+    json = HistoryJsonRefused();
+  } else {
+    const int asked = std::atoi(QueryValue(target, "pageSize").c_str());
+    const int cap = options.historyPageSize < 1 ? 20 : options.historyPageSize;
+    json = data.HistoryPage(code, HistoryPageIndex(target), asked > 0 && asked < cap ? asked : cap,
+                            QueryValue(target, "startDate"), QueryValue(target, "endDate"));
+  }
+  if (jsonp)
+    return {200, "OK", {{"Content-Type", "text/plain; charset=utf-8"}}, Jsonp(callback, json)};
+  return {200, "OK", {{"Content-Type", "application/json; charset=utf-8"}}, json};
+}
+
+}  // namespace
+
+std::string FakeAnswer::Bytes() const { return ResponseBytes(status, reason, headers, body); }
+
+FakeAnswer WellBehavedAnswer(const FakeFundData& data, const std::string& fundListScript,
+                             const FakeFundServiceOptions& options, std::uint16_t port,
+                             const HttpRequest& request) {
   const std::string path = PathOf(request.target);
   if (path == "/js/fundcode_search.js") {
-    script.push_back(Send(ResponseBytes(
-        200, "OK", {{"Content-Type", "application/javascript; charset=utf-8"}}, script_)));
-  } else if (path == "/f10/F10DataApi.aspx") {
-    const std::string& target = request.target;
-    const int page = std::atoi(QueryValue(target, "page").c_str());
-    const int per = std::atoi(QueryValue(target, "per").c_str());
-    const int pageSize = options_.honourPer && per > 0 ? per : options_.pageSize;
-    const std::string body =
-        data_.TablePage(QueryValue(target, "code"), page < 1 ? 1 : page, pageSize,
-                        QueryValue(target, "sdate"), QueryValue(target, "edate"));
-    script.push_back(
-        Send(ResponseBytes(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, body)));
-  } else {
-    script.push_back(Send(ResponseBytes(404, "Not Found", {}, "not found")));
+    return {200, "OK", {{"Content-Type", "application/javascript; charset=utf-8"}}, fundListScript};
   }
-  return script;
+  if (path == "/f10/F10DataApi.aspx") return TablePageAnswer(data, options, port, request.target);
+  if (path == "/f10/lsjz") return HistoryAnswer(data, options, request);
+  return {
+      404, "Not Found", {{"Content-Type", "text/html"}}, "<h2>The resource cannot be found.</h2>"};
+}
+
+int HistoryPageIndex(const std::string& target) {
+  const int index = std::atoi(QueryValue(target, "pageIndex").c_str());
+  return index < 1 ? 1 : index;
+}
+
+std::string WithQueryValue(const std::string& target, const std::string& key,
+                           const std::string& value) {
+  const std::size_t question = target.find('?');
+  if (question == std::string::npos) return target + "?" + key + "=" + value;
+  std::string out = target.substr(0, question + 1);
+  bool replaced = false;
+  std::size_t at = question + 1;
+  while (at <= target.size()) {
+    std::size_t end = target.find('&', at);
+    if (end == std::string::npos) end = target.size();
+    std::string pair = target.substr(at, end - at);
+    if (!replaced && pair.substr(0, pair.find('=')) == key) {
+      pair = key + "=" + value;
+      replaced = true;
+    }
+    if (out.size() > question + 1) out += "&";
+    out += pair;
+    at = end + 1;
+  }
+  if (!replaced) out += (out.size() > question + 1 ? "&" : "") + key + "=" + value;
+  return out;
 }
 
 std::string UnreachableBaseUrl() {
