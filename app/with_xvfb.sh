@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a command on a private virtual X server that lives as long as the
-# command, and exits with the command's status. The server picks a free
-# display number itself (-displayfd), so test programs may run in parallel.
+# command, in the UTF-8 locale C.UTF-8, and exits with the command's status.
+# The server picks a free display number itself (-displayfd), so test
+# programs may run in parallel.
 set -u
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/dalvex-xvfb.XXXXXX") || exit 1
@@ -27,4 +28,10 @@ done
 
 DISPLAY=":$(tr -d '\n' <"$dir/display")"
 export DISPLAY
+# The window tests type and read Chinese text through X (xdotool, input
+# methods), which needs a UTF-8 locale whatever the caller's is. C.UTF-8 is
+# part of the C library, so it is there on every Debian system.
+LC_ALL=C.UTF-8
+LANG=C.UTF-8
+export LC_ALL LANG
 "$@"

@@ -1,6 +1,6 @@
 # Every folder is one library made of its *.cc files; every *_test.cc beside
 # them becomes its own test program, so one test file can be built and run
-# without the others.
+# without the others. Test programs exist only when BUILD_TESTING is on.
 
 function(dalvex_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -20,6 +20,9 @@ function(dalvex_library name)
 endfunction()
 
 function(dalvex_tests prefix)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
   foreach(test_source ${tests})

@@ -1,14 +1,47 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Dalvex needs, only those that are missing.
+# Installs the Debian 12 packages Dalvex needs, only those that are missing.
 # Safe to run again.
+#
+#   scripts/install_deps.sh program   what building and running the program needs
+#   scripts/install_deps.sh tests     that, and what the tests need (the default)
+#
+# Runs apt-get as root, or through sudo for any other user.
 set -euo pipefail
 
-packages=(
+# Building and running the program.
+program_packages=(
   build-essential cmake ninja-build pkg-config
   libfltk1.3-dev libcurl4-openssl-dev libpcre2-dev libicu-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei xvfb xauth xdotool curl libxfixes-dev
+  nlohmann-json3-dev libcli11-dev libboost-math-dev libfmt-dev
+  # At run time: the font the window's Chinese captions are drawn with, the
+  # font cache that finds it, and the certificates HTTPS needs.
+  fonts-wqy-microhei fontconfig ca-certificates
 )
+
+# The test suites on Linux: GoogleTest and Benchmark, a virtual X server and
+# the X libraries and tools the window tests drive it with, the validators of
+# the desktop entry and metainfo. C.UTF-8, the locale the window tests set
+# for themselves, comes with libc.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool libx11-dev libxfixes-dev
+  desktop-file-utils appstream curl
+)
+
+# The Windows program's tests: the mingw-w64 cross compiler, Wine to run its
+# test programs, and GoogleTest's sources to build with the cross compiler.
+windows_test_packages=(
+  g++-mingw-w64-x86-64-posix wine64 googletest
+)
+
+case "${1:-tests}" in
+  program) packages=("${program_packages[@]}") ;;
+  tests) packages=("${program_packages[@]}" "${test_packages[@]}" "${windows_test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [program|tests]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -16,11 +49,18 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+((${#missing[@]})) || exit 0
 
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "install_deps.sh: these packages are missing and installing them needs root (or sudo):" >&2
+    echo "  ${missing[*]}" >&2
+    exit 1
+  fi
+  as_root=(sudo)
 fi
+echo "Installing: ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

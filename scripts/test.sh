@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: a plain debug build, then one under
 # AddressSanitizer and UndefinedBehaviorSanitizer. Any failure or sanitizer
-# report fails the run.
+# report fails the run. Installs the Debian packages the tests need first (as
+# root, or through sudo for any other user).
+#
+# Works in an empty environment (env -i with PATH alone): the tests set the
+# locale and display they need themselves, and a missing HOME is replaced by
+# a scratch folder for this run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install_deps.sh
+scripts/install_deps.sh tests
+
+if [[ -z "${HOME:-}" ]]; then
+  HOME=$(mktemp -d "${TMPDIR:-/tmp}/dalvex-test-home.XXXXXX")
+  export HOME
+  trap 'rm -rf "$HOME"' EXIT
+fi
 
 for preset in dev asan; do
   echo "=== ${preset}: configure and build"
@@ -14,4 +25,14 @@ for preset in dev asan; do
   echo "=== ${preset}: test"
   ctest --preset "$preset" -j2
 done
-echo "=== all tests passed (plain and sanitized)"
+
+# The Windows program, cross-built and tested under Wine.
+if [[ -x scripts/test_windows.sh ]]; then
+  echo "=== windows: build and test under Wine"
+  scripts/test_windows.sh
+fi
+
+# Short fuzz runs would go here (clang, DALVEX_FUZZ=ON, each target for a
+# fixed time on its corpus).
+
+echo "=== all tests passed"
