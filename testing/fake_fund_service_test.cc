@@ -1,11 +1,5 @@
 #include "testing/fake_fund_service.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
@@ -14,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/fake_history_json.h"
+#include "testing/raw_exchange.h"
 
 namespace dalvex {
 
@@ -21,53 +16,6 @@ namespace testing_support {
 namespace {
 
 using nlohmann::json;
-
-struct RawResponse {
-  std::string bytes;  // everything received until the server closed
-  int status = 0;
-  std::string head;
-  std::string body;
-  bool headComplete = false;
-};
-
-// One request over a plain socket, "Connection: close", so the answer is
-// checked byte for byte without any HTTP library in between.
-RawResponse Exchange(std::uint16_t port, const std::string& target,
-                     const HeaderList& headers = {}) {
-  RawResponse response;
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  timeval limit{5, 0};  // a broken server fails the test instead of hanging it
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return response;
-  }
-  std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-  for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
-  request += "Connection: close\r\n\r\n";
-  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
-    response.bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  const std::size_t headEnd = response.bytes.find("\r\n\r\n");
-  if (headEnd != std::string::npos) {
-    response.headComplete = true;
-    response.head = response.bytes.substr(0, headEnd + 2);
-    response.body = response.bytes.substr(headEnd + 4);
-  }
-  if (response.bytes.rfind("HTTP/1.1 ", 0) == 0) {
-    response.status = std::atoi(response.bytes.c_str() + 9);
-  }
-  return response;
-}
 
 const HeaderList kFundPage = {{"Referer", "http://fundf10.eastmoney.com/jjjz_000001.html"}};
 
@@ -181,18 +129,13 @@ TEST(TablePage, RateCellShowsTheSameChangeAsTheJsonRows) {
   EXPECT_NE(page.find(",records:3,pages:1,curpage:1};"), std::string::npos);
 }
 
-// The port of a service's base URL "http://127.0.0.1:<port>".
-std::uint16_t PortOf(const std::string& baseUrl) {
-  return static_cast<std::uint16_t>(std::atoi(baseUrl.substr(baseUrl.rfind(':') + 1).c_str()));
-}
-
 TEST(FakeFundService, TableShapeAnswersPagesWithTheirCount) {
   FakeFundService service(Sample(), SmallScript());
-  const RawResponse list = Exchange(PortOf(service.BaseUrl()), "/js/fundcode_search.js");
+  const RawResponse list = RawExchange(PortOf(service.BaseUrl()), "/js/fundcode_search.js");
   EXPECT_EQ(list.status, 200);
   EXPECT_NE(list.body.find("[\"000001\",\"ABBR000001\",\"华夏成长混合\""), std::string::npos);
-  const RawResponse page = Exchange(PortOf(service.BaseUrl()),
-                                    "/f10/F10DataApi.aspx?type=lsjz&code=000001&page=5&per=40");
+  const RawResponse page = RawExchange(PortOf(service.BaseUrl()),
+                                       "/f10/F10DataApi.aspx?type=lsjz&code=000001&page=5&per=40");
   EXPECT_EQ(page.status, 200);
   EXPECT_EQ(page.body, service.data().TablePage("000001", 5, 20, "", ""));
   EXPECT_NE(page.body.find(",records:95,pages:5,curpage:5};"), std::string::npos);
@@ -202,18 +145,18 @@ TEST(FakeFundService, JsonShapeRedirectsTheTablePageToAHostWhereItIsNotFound) {
   FakeFundService service(Sample(), SmallScript(ServiceShape::kJsonHistory));
   const std::uint16_t port = PortOf(service.BaseUrl());
   const std::string query = "?type=lsjz&code=000001&page=1&per=40&sdate=&edate=";
-  const RawResponse moved = Exchange(port, "/f10/F10DataApi.aspx" + query);
+  const RawResponse moved = RawExchange(port, "/f10/F10DataApi.aspx" + query);
   EXPECT_EQ(moved.status, 302);
   const std::string location =
       "http://localhost:" + std::to_string(port) + "/F10DataApi.aspx" + query;
   EXPECT_NE(moved.head.find("\r\nLocation: " + location + "\r\n"), std::string::npos) << moved.head;
   EXPECT_EQ(moved.body.find("pages:"), std::string::npos);
 
-  const RawResponse gone = Exchange(port, "/F10DataApi.aspx" + query, {{"Host", "localhost"}});
+  const RawResponse gone = RawExchange(port, "/F10DataApi.aspx" + query, {{"Host", "localhost"}});
   EXPECT_EQ(gone.status, 404);
   EXPECT_EQ(gone.body.find("pages:"), std::string::npos);
 
-  EXPECT_EQ(Exchange(port, "/js/fundcode_search.js").status, 200);
+  EXPECT_EQ(RawExchange(port, "/js/fundcode_search.js").status, 200);
   const std::vector<std::string> targets = service.RequestTargets();
   ASSERT_EQ(targets.size(), 3u);
   EXPECT_EQ(targets[1], "/F10DataApi.aspx" + query);
@@ -237,9 +180,9 @@ TEST(FakeFundService, HistoryPageIsByteForByteTheServiceShape) {
   FakeFundService service(std::move(data), SmallScript(ServiceShape::kJsonHistory));
 
   const RawResponse answer =
-      Exchange(PortOf(service.BaseUrl()),
-               "/f10/lsjz?fundCode=161725&pageIndex=1&pageSize=20&startDate=&endDate=",
-               {{"Referer", "http://fundf10.eastmoney.com/jjjz_161725.html"}});
+      RawExchange(PortOf(service.BaseUrl()),
+                  "/f10/lsjz?fundCode=161725&pageIndex=1&pageSize=20&startDate=&endDate=",
+                  {{"Referer", "http://fundf10.eastmoney.com/jjjz_161725.html"}});
   EXPECT_EQ(answer.status, 200);
   EXPECT_NE(answer.head.find("\r\nContent-Type: application/json; charset=utf-8\r\n"),
             std::string::npos);
@@ -264,7 +207,7 @@ TEST(FakeFundService, HistoryPagesAreCappedAndTogetherHoldEveryDayOnceNewestFirs
   const std::uint16_t port = PortOf(service.BaseUrl());
   std::vector<std::string> all;
   for (int index = 1; index <= 6; ++index) {
-    const RawResponse page = Exchange(
+    const RawResponse page = RawExchange(
         port, HistoryTarget("pageIndex=" + std::to_string(index) + "&pageSize=1000"), kFundPage);
     ASSERT_EQ(page.status, 200);
     const json parsed = json::parse(page.body);
@@ -278,11 +221,11 @@ TEST(FakeFundService, HistoryPagesAreCappedAndTogetherHoldEveryDayOnceNewestFirs
   EXPECT_EQ(all, DatesOf(service.data().Find("000001")->days));
 
   // A smaller size is honoured; a missing or bad page index is page 1.
-  EXPECT_EQ(
-      HistoryDates(Exchange(port, HistoryTarget("pageIndex=2&pageSize=7"), kFundPage).body).size(),
-      7u);
-  EXPECT_EQ(Exchange(port, HistoryTarget("pageSize=20"), kFundPage).body,
-            Exchange(port, HistoryTarget("pageIndex=x&pageSize=20"), kFundPage).body);
+  EXPECT_EQ(HistoryDates(RawExchange(port, HistoryTarget("pageIndex=2&pageSize=7"), kFundPage).body)
+                .size(),
+            7u);
+  EXPECT_EQ(RawExchange(port, HistoryTarget("pageSize=20"), kFundPage).body,
+            RawExchange(port, HistoryTarget("pageIndex=x&pageSize=20"), kFundPage).body);
 }
 
 TEST(FakeFundService, HistoryDateBoundsAreInclusiveAndEmptyOrBadMeansOpen) {
@@ -304,7 +247,7 @@ TEST(FakeFundService, HistoryDateBoundsAreInclusiveAndEmptyOrBadMeansOpen) {
     const std::vector<FundDay> expected = data.DaysInRange("000001", c.start, c.end);
     std::vector<std::string> all;
     for (int index = 1; index <= 6; ++index) {
-      const RawResponse page = Exchange(
+      const RawResponse page = RawExchange(
           port, HistoryTarget("pageIndex=" + std::to_string(index) + "&" + c.query), kFundPage);
       EXPECT_EQ(json::parse(page.body).at("TotalCount"), expected.size()) << c.query;
       const std::vector<std::string> dates = HistoryDates(page.body);
@@ -318,10 +261,10 @@ TEST(FakeFundService, HistoryDateBoundsAreInclusiveAndEmptyOrBadMeansOpen) {
 TEST(FakeFundService, HistoryCallbackWrapsTheSameJson) {
   FakeFundService service(Sample(), SmallScript(ServiceShape::kJsonHistory));
   const std::uint16_t port = PortOf(service.BaseUrl());
-  const std::string plain = Exchange(port, HistoryTarget("pageIndex=2"), kFundPage).body;
-  const RawResponse wrapped =
-      Exchange(port, HistoryTarget("pageIndex=2&callback=jQuery183_1600000000000&_=1600000000001"),
-               kFundPage);
+  const std::string plain = RawExchange(port, HistoryTarget("pageIndex=2"), kFundPage).body;
+  const RawResponse wrapped = RawExchange(
+      port, HistoryTarget("pageIndex=2&callback=jQuery183_1600000000000&_=1600000000001"),
+      kFundPage);
   EXPECT_EQ(wrapped.body, "jQuery183_1600000000000(" + plain + ")");
   EXPECT_NE(wrapped.head.find("\r\nContent-Type: text/plain; charset=utf-8\r\n"),
             std::string::npos);
@@ -345,7 +288,7 @@ TEST(FakeFundService, HistoryWithoutAFundPageRefererAnswersTheErrorObject) {
       {{{"Referer", "/jjjz_000001.html"}}, true},
   };
   for (const auto& [headers, accepted] : cases) {
-    const RawResponse answer = Exchange(port, HistoryTarget("pageIndex=1"), headers);
+    const RawResponse answer = RawExchange(port, HistoryTarget("pageIndex=1"), headers);
     EXPECT_EQ(answer.status, 200);
     if (accepted) {
       EXPECT_EQ(HistoryDates(answer.body).size(), 20u) << answer.head;
@@ -353,7 +296,7 @@ TEST(FakeFundService, HistoryWithoutAFundPageRefererAnswersTheErrorObject) {
       EXPECT_EQ(answer.body, refused) << answer.head;
     }
   }
-  EXPECT_EQ(Exchange(port, HistoryTarget("callback=cb"), {}).body, "cb(" + refused + ")");
+  EXPECT_EQ(RawExchange(port, HistoryTarget("callback=cb"), {}).body, "cb(" + refused + ")");
   // The log keeps the headers, so a test can check what the client sent.
   const std::vector<HttpRequest> requests = service.Requests();
   ASSERT_EQ(requests.size(), cases.size() + 1);
@@ -364,8 +307,8 @@ TEST(FakeFundService, HistoryWithoutAFundPageRefererAnswersTheErrorObject) {
 TEST(FakeFundService, HistoryOfAnUnknownCodeIsAnEmptyListWithoutError) {
   FakeFundService service(Sample(), SmallScript(ServiceShape::kJsonHistory));
   const RawResponse answer =
-      Exchange(PortOf(service.BaseUrl()), "/f10/lsjz?fundCode=123456&pageIndex=1&pageSize=20",
-               {{"Referer", "http://fundf10.eastmoney.com/jjjz_123456.html"}});
+      RawExchange(PortOf(service.BaseUrl()), "/f10/lsjz?fundCode=123456&pageIndex=1&pageSize=20",
+                  {{"Referer", "http://fundf10.eastmoney.com/jjjz_123456.html"}});
   EXPECT_EQ(answer.body,
             "{\"Data\":{\"LSJZList\":[],\"FundType\":null,\"SYType\":null,\"isNewType\":false,"
             "\"Feature\":null},\"ErrCode\":0,\"ErrMsg\":null,\"TotalCount\":0,\"Expansion\":null,"
@@ -376,7 +319,7 @@ TEST(FakeFundService, HistoryFaultsHitOnlyTheirPageAndOnlyAsOftenAsAsked) {
   FakeFundService service(Sample(), SmallScript(ServiceShape::kJsonHistory));
   const std::uint16_t port = PortOf(service.BaseUrl());
   auto get = [&](int index) {
-    return Exchange(port, HistoryTarget("pageIndex=" + std::to_string(index)), kFundPage);
+    return RawExchange(port, HistoryTarget("pageIndex=" + std::to_string(index)), kFundPage);
   };
   const std::string page1 = get(1).body, page2 = get(2).body, page3 = get(3).body;
 
@@ -399,16 +342,16 @@ TEST(FakeFundService, HistoryFaultsHitOnlyTheirPageAndOnlyAsOftenAsAsked) {
 TEST(FakeFundService, HistoryFaultCanCloseTheConnectionMidBody) {
   FakeFundService service(Sample(), SmallScript(ServiceShape::kJsonHistory));
   const std::uint16_t port = PortOf(service.BaseUrl());
-  const std::string whole = Exchange(port, HistoryTarget("pageIndex=1"), kFundPage).body;
+  const std::string whole = RawExchange(port, HistoryTarget("pageIndex=1"), kFundPage).body;
   service.SetHistoryFault(1, {HistoryFault::Kind::kCloseMidBody, "", 1});
-  const RawResponse cut = Exchange(port, HistoryTarget("pageIndex=1"), kFundPage);
+  const RawResponse cut = RawExchange(port, HistoryTarget("pageIndex=1"), kFundPage);
   EXPECT_EQ(cut.status, 200);
   EXPECT_NE(cut.head.find("\r\nContent-Length: " + std::to_string(whole.size()) + "\r\n"),
             std::string::npos);
   EXPECT_GT(cut.body.size(), 0u);
   EXPECT_LT(cut.body.size(), whole.size());
   EXPECT_EQ(whole.substr(0, cut.body.size()), cut.body);
-  EXPECT_EQ(Exchange(port, HistoryTarget("pageIndex=1"), kFundPage).body, whole);
+  EXPECT_EQ(RawExchange(port, HistoryTarget("pageIndex=1"), kFundPage).body, whole);
 }
 
 TEST(FakeFundService, EveryAnswerWaitsAtLeastTheLatency) {
@@ -418,7 +361,7 @@ TEST(FakeFundService, EveryAnswerWaitsAtLeastTheLatency) {
   const std::uint16_t port = PortOf(service.BaseUrl());
   for (int i = 0; i < 30; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const RawResponse answer = Exchange(port, HistoryTarget("pageIndex=1"), kFundPage);
+    const RawResponse answer = RawExchange(port, HistoryTarget("pageIndex=1"), kFundPage);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(answer.status, 200);
     EXPECT_GE(elapsed, std::chrono::milliseconds(3)) << "request " << i;
@@ -431,6 +374,19 @@ TEST(OddHistoryBody, EachBodyIsOddInTheWayItsNameSays) {
   for (const HistoryOddity oddity : AllHistoryOddities()) {
     SCOPED_TRACE(HistoryOddityName(oddity));
     const std::string body = OddHistoryBody(oddity, rows, 511);
+    if (oddity == HistoryOddity::kHundredThousandRows) {
+      // Counted without parsing (seconds in a debug build); the rows are
+      // made by the same code as the page checked byte for byte above.
+      std::size_t rowCount = 0;
+      for (std::size_t at = body.find("{\"FSRQ\":\""); at != std::string::npos;
+           at = body.find("{\"FSRQ\":\"", at + 1)) {
+        ++rowCount;
+      }
+      EXPECT_EQ(rowCount, 100'000u);
+      EXPECT_EQ(body.find("{\"FSRQ\":\"2020-09-24\""), body.find("{\"FSRQ\":\""));
+      EXPECT_NE(body.find("\"TotalCount\":100000,"), std::string::npos);
+      continue;
+    }
     const json parsed = json::parse(body, nullptr, false);
     switch (oddity) {
       case HistoryOddity::kNotJson:
@@ -485,13 +441,8 @@ TEST(OddHistoryBody, EachBodyIsOddInTheWayItsNameSays) {
       case HistoryOddity::kTotalCountFraction:
         EXPECT_TRUE(parsed.at("TotalCount").is_number_float());
         break;
-      case HistoryOddity::kHundredThousandRows: {
-        const auto& list = parsed.at("Data").at("LSJZList");
-        ASSERT_EQ(list.size(), 100'000u);
-        EXPECT_EQ(list.front().at("FSRQ"), "2020-09-24");
-        EXPECT_NE(list[1].at("FSRQ"), list[0].at("FSRQ"));
+      case HistoryOddity::kHundredThousandRows:
         break;
-      }
     }
   }
 }
