@@ -91,7 +91,8 @@ class FakeFundService {
   const FakeFundData& data() const { return data_; }
 
   // From now on, answers for history page `pageIndex` misbehave as `fault`
-  // says (replacing an earlier fault for that page).
+  // says (replacing an earlier fault for that page). Only requests that pass
+  // the Referer check are affected; the others still get the error object.
   void SetHistoryFault(int pageIndex, HistoryFault fault);
 
  private:
