@@ -136,7 +136,8 @@ TEST_P(CloseDuringQuery, EndsTheProgramWithoutFurtherRequests) {
 
 // The first pump (inside the fund list fetch) and a later one (inside a table
 // page fetch).
-INSTANTIATE_TEST_SUITE_P(AtPump, CloseDuringQuery, testing::Values(1, 12));
+INSTANTIATE_TEST_SUITE_P(AtPump, CloseDuringQuery, testing::Values(1, 12),
+                         [](const auto& info) { return "Pump" + std::to_string(info.param); });
 
 }  // namespace
 

@@ -31,8 +31,7 @@ int ReadCommandLine(int argc, char** argv) {
       "its net value rose and fell. Type a fund code in the window and press \"查询\".",
       "dalvex"};
   app.set_help_flag("--help", "Print this help and exit")->disable_flag_override();
-  app.set_version_flag("--version", std::string("dalvex ") + kVersion,
-                       "Print the version and exit")
+  app.set_version_flag("--version", std::string("dalvex ") + kVersion, "Print the version and exit")
       ->disable_flag_override();
   try {
     app.parse(argc, argv);

@@ -30,7 +30,10 @@ function(dalvex_tests prefix)
     set(target ${prefix}_${test_name})
     add_executable(${target} ${test_source})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    # NO_PRETTY_VALUES: a parameterised test is named by its suite's name
+    # generator alone, never by a printout of its parameter's bytes, so every
+    # name is plain ASCII, the same on every run, and fit for ctest -R.
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES LABELS "${prefix};${ARG_LABELS}")
   endforeach()
 endfunction()

@@ -231,7 +231,17 @@ TEST_P(PageCountText, IsReadAsLeadingDigits) {
 INSTANTIATE_TEST_SUITE_P(QueryFund, PageCountText,
                          ::testing::Values(PageCountCase{" 3", 3}, PageCountCase{"3x", 3},
                                            PageCountCase{"x3", 0}, PageCountCase{"0", 0},
-                                           PageCountCase{"-2", 0}));
+                                           PageCountCase{"-2", 0}),
+                         [](const auto& info) {
+                           std::string name = std::to_string(info.index) + "_";
+                           for (char c : std::string(info.param.pagesText)) {
+                             if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                 (c >= 'a' && c <= 'z')) {
+                               name += static_cast<char>(c);
+                             }
+                           }
+                           return name;
+                         });
 
 // A service with hand-written answers: `script` for the fund list, and
 // `pages[i]` for table page i + 1 (page 1 also answers the first request).

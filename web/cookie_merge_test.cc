@@ -34,32 +34,40 @@ TEST_P(MergeCookiesTable, GivesTheMergedTextAndLeavesItInHeld) {
   EXPECT_EQ(S(held), c.merged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MergeCookiesTable,
-                         ::testing::Values(
-                             // The worked example: lang takes its new value, theme is deleted, ad
-                             // is added and sid stays.
-                             MergeCase{"sid=1; lang=zh; theme=dark", "lang=en; theme=deleted; ad=4",
-                                       "lang=en; ad=4; sid=1"},
-                             MergeCase{"", "", ""}, MergeCase{"sid=1", "", "sid=1"},
-                             MergeCase{"", "x=deleted", ""},
-                             // The received deletion hides the held piece and is dropped itself.
-                             MergeCase{"x=1", "x=deleted", ""},
-                             // Of held pieces sharing a name only the first gets in ...
-                             MergeCase{"a=1;a=2", "", "a=1"},
-                             // ... while received pieces sharing a name all stay.
-                             MergeCase{"", "a=1; a=2", "a=1; a=2"},
-                             MergeCase{"", "a=1; a=1", "a=1"},
-                             // Names compare with case.
-                             MergeCase{"A=1", "a=2", "a=2; A=1"},
-                             // Blanks go everywhere, inside values too.
-                             MergeCase{"k=two words", "", "k=twowords"},
-                             // An empty piece between two ";" survives as an empty piece.
-                             MergeCase{"a=1;;b=2", "", "a=1; ; b=2"},
-                             // A piece without "=" is its own name.
-                             MergeCase{"flag; a=1", "flag", "flag; a=1"},
-                             // A trailing ";" adds no piece; a value that merely ends in "deleted"
-                             // without "=" before it is kept.
-                             MergeCase{"a=1;", "b=undeleted;", "b=undeleted; a=1"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeCookiesTable,
+    ::testing::Values(
+        // The worked example: lang takes its new value, theme is deleted, ad
+        // is added and sid stays.
+        MergeCase{"sid=1; lang=zh; theme=dark", "lang=en; theme=deleted; ad=4",
+                  "lang=en; ad=4; sid=1"},
+        MergeCase{"", "", ""}, MergeCase{"sid=1", "", "sid=1"}, MergeCase{"", "x=deleted", ""},
+        // The received deletion hides the held piece and is dropped itself.
+        MergeCase{"x=1", "x=deleted", ""},
+        // Of held pieces sharing a name only the first gets in ...
+        MergeCase{"a=1;a=2", "", "a=1"},
+        // ... while received pieces sharing a name all stay.
+        MergeCase{"", "a=1; a=2", "a=1; a=2"}, MergeCase{"", "a=1; a=1", "a=1"},
+        // Names compare with case.
+        MergeCase{"A=1", "a=2", "a=2; A=1"},
+        // Blanks go everywhere, inside values too.
+        MergeCase{"k=two words", "", "k=twowords"},
+        // An empty piece between two ";" survives as an empty piece.
+        MergeCase{"a=1;;b=2", "", "a=1; ; b=2"},
+        // A piece without "=" is its own name.
+        MergeCase{"flag; a=1", "flag", "flag; a=1"},
+        // A trailing ";" adds no piece; a value that merely ends in "deleted"
+        // without "=" before it is kept.
+        MergeCase{"a=1;", "b=undeleted;", "b=undeleted; a=1"}),
+    [](const auto& info) {
+      std::string name = std::to_string(info.index) + "_";
+      for (char c : std::string(info.param.held)) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+          name += static_cast<char>(c);
+        }
+      }
+      return name;
+    });
 
 TEST(MergeCookies, LeavesReceivedWithoutBlanks) {
   Text held = "a=1";

@@ -139,7 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The extra info goes on whole, fragment included, as the cracker split it.
         TargetCase{"http://example.com/p?q=1#top", "example.com", 80, false, u"/p?q=1#top"},
         TargetCase{"http://example.com/p#top", "example.com", 80, false, u"/p#top"},
-        TargetCase{"http://example.com#top", "example.com", 80, false, u"/#top"}));
+        TargetCase{"http://example.com#top", "example.com", 80, false, u"/#top"}),
+    [](const auto& info) {
+      std::string name = std::to_string(info.index) + "_";
+      for (char c : std::string(info.param.url)) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+          name += static_cast<char>(c);
+        }
+      }
+      return name;
+    });
 
 TEST(CrackRequestUrl, AsksForPointersAndKeepsUserInformationUnrequested) {
   testing_support::ScriptedWinHttp api;

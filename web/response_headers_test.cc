@@ -33,7 +33,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, CookieLineTable,
                                            // A line that mentions the name without its colon gives
                                            // an empty cookie.
                                            CookieCase{"X-Note: Set-Cookie off; sorry", ""},
-                                           CookieCase{"Set-Cookie:", ""}));
+                                           CookieCase{"Set-Cookie:", ""}),
+                         [](const auto& info) {
+                           std::string name = std::to_string(info.index) + "_";
+                           for (char c : std::string(info.param.line)) {
+                             if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                 (c >= 'a' && c <= 'z')) {
+                               name += static_cast<char>(c);
+                             }
+                           }
+                           return name;
+                         });
 
 TEST(StatusFromHeaders, IsTheStatusLineAfterItsVersion) {
   EXPECT_EQ(S(StatusFromHeaders("HTTP/1.1 200 OK\r\nA: b\r\n\r\n")), "200 OK");

@@ -93,7 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Reject(u"http:///p"), Reject(u"http://:80/p"), Reject(u"http://user@/p"),
                       Reject(u""), Reject(u"mailto:x@y"), Reject(u"http://[::1/x"),
                       Reject(u"http://[::1]x/"), Reject(u"http://a b/"), Reject(u"httpx://h/"),
-                      Reject(u" http://h/")));
+                      Reject(u" http://h/")),
+    [](const auto& info) {
+      std::string name = std::to_string(info.index) + "_";
+      for (char16_t c : info.param.url) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+          name += static_cast<char>(c);
+        }
+      }
+      return name;
+    });
 
 TEST(CrackUrl, LengthLimitsTheUrlAndZeroMeansNulTerminated) {
   const std::u16string url = u"http://h/abcdef";
