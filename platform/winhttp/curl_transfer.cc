@@ -1,9 +1,12 @@
 #include "platform/winhttp/curl_transfer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
+#include "platform/winhttp/idle_connections.h"
 #include "platform/winhttp/request_target.h"
 
 namespace dalvex::platform::winhttp {
@@ -56,6 +59,53 @@ std::string UrlPart(CURLU* handle, CURLUPart part, unsigned int flags = 0) {
   return out;
 }
 
+// What every transfer of the process shares: resolved names, open
+// connections and TLS sessions. A fetch to a host that was just fetched
+// from skips the resolve, the connect and the TLS handshake; nothing that
+// goes on the wire changes. Cookies are not shared: each exchange keeps its
+// own. Transfers may run on several threads, so every part has its lock.
+class SharedCaches {
+ public:
+  static CURLSH* Get() {
+    static SharedCaches caches;
+    return caches.share_;
+  }
+
+ private:
+  SharedCaches() {
+    share_ = curl_share_init();
+    if (share_ == nullptr) return;
+    bool ok = curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Lock) == CURLSHE_OK &&
+              curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Unlock) == CURLSHE_OK &&
+              curl_share_setopt(share_, CURLSHOPT_USERDATA, this) == CURLSHE_OK;
+    for (curl_lock_data data :
+         {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION}) {
+      ok = ok && curl_share_setopt(share_, CURLSHOPT_SHARE, data) == CURLSHE_OK;
+    }
+    if (!ok) {
+      curl_share_cleanup(share_);
+      share_ = nullptr;
+    }
+  }
+  ~SharedCaches() {
+    if (share_ != nullptr) curl_share_cleanup(share_);
+  }
+
+  static std::mutex& MutexOf(void* self, curl_lock_data data) {
+    auto* caches = static_cast<SharedCaches*>(self);
+    const auto index = static_cast<std::size_t>(data);
+    return caches->mutexes_[index < kParts ? index : 0];
+  }
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    MutexOf(self, data).lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* self) { MutexOf(self, data).unlock(); }
+
+  static constexpr std::size_t kParts = CURL_LOCK_DATA_LAST;
+  CURLSH* share_ = nullptr;
+  std::array<std::mutex, kParts> mutexes_;
+};
+
 }  // namespace
 
 CurlTransfer::CurlTransfer(TransferSettings settings) : settings_(std::move(settings)) {
@@ -70,6 +120,7 @@ CurlTransfer::CurlTransfer(TransferSettings settings) : settings_(std::move(sett
     ok = ok && curl_easy_setopt(easy_, option, value) == CURLE_OK;
   };
   set(CURLOPT_NOSIGNAL, 1L);
+  if (CURLSH* share = SharedCaches::Get()) set(CURLOPT_SHARE, share);
   set(CURLOPT_HTTP_VERSION, settings_.http10 ? static_cast<long>(CURL_HTTP_VERSION_1_0)
                                              : static_cast<long>(CURL_HTTP_VERSION_1_1));
   set(CURLOPT_PROTOCOLS_STR, "http,https");
@@ -93,6 +144,8 @@ CurlTransfer::CurlTransfer(TransferSettings settings) : settings_(std::move(sett
   set(CURLOPT_HEADERDATA, this);
   set(CURLOPT_WRITEFUNCTION, &CurlTransfer::OnWrite);
   set(CURLOPT_WRITEDATA, this);
+  set(CURLOPT_PREREQFUNCTION, &CurlTransfer::OnConnectionChosen);
+  set(CURLOPT_PREREQDATA, this);
   if (!settings_.userAgent.empty()) set(CURLOPT_USERAGENT, settings_.userAgent.c_str());
   if (!settings_.cookiesDisabled) {
     // An empty file name switches the in-memory cookie engine on; it lives
@@ -247,6 +300,7 @@ bool CurlTransfer::StartHop(const Hop& hop) {
   set(CURLOPT_COOKIE, cookieLine_.empty() ? nullptr : cookieLine_.c_str());
 
   if (!ok) return false;
+  ShutTaintedIdleConnections();
   if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
   attached_ = true;
   return true;
@@ -412,7 +466,23 @@ void CurlTransfer::Finish(CURLcode code) {
   }
 }
 
+int CurlTransfer::OnConnectionChosen(void* self, char*, char*, int, int) {
+  auto* transfer = static_cast<CurlTransfer*>(self);
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  if (curl_easy_getinfo(transfer->easy_, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK) {
+    ForgetIdleConnection(socket);
+  }
+  return CURL_PREREQFUNC_OK;
+}
+
 void CurlTransfer::OnHopDone(CURLcode code) {
+  if (code == CURLE_OK && !redirectFailed_) {
+    // A connection that libcurl keeps open for reuse is watched while idle.
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(easy_, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK) {
+      RememberIdleConnection(socket);
+    }
+  }
   if (attached_) {
     curl_multi_remove_handle(multi_, easy_);
     attached_ = false;

@@ -4,8 +4,9 @@
 // A multi handle drives the one easy handle, so each stage runs the transfer
 // only as far as it needs and the next stage picks up from there. Redirects
 // are followed here (not by libcurl), so every hop's request line is ours.
-// Nothing is shared with any other transfer: each has its own connection
-// cache, DNS cache and cookie store, all freed with it.
+// Transfers share one process-wide cache of resolved names, open
+// connections and TLS sessions, so a keep-alive connection serves the next
+// fetch to the same host; each transfer keeps its own cookie store.
 
 #include <chrono>
 #include <cstddef>
@@ -101,6 +102,8 @@ class CurlTransfer {
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* self);
   static int OnDebug(CURL* easy, curl_infotype type, char* data, std::size_t size, void* self);
+  static int OnConnectionChosen(void* self, char* primaryIp, char* localIp, int primaryPort,
+                                int localPort);
 
   bool StartHop(const Hop& hop);
   void OnHeadComplete();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/winhttp/exchange_runner.h"
@@ -396,6 +397,78 @@ TEST(Proxy, EnvironmentIsIgnored) {
   ASSERT_EQ(named.failedAt, "");
   EXPECT_EQ(named.body, "named proxy");
   EXPECT_EQ(envProxy.RequestCount(), 0u);
+}
+
+// ---- Connections kept between exchanges ----
+
+TEST(KeptConnections, SecondExchangeToTheSameHostReusesTheConnection) {
+  LoopbackServer server([](const HttpRequest& request) { return OkResponse(request.target); });
+  ExchangeSetup setup;
+  setup.port = server.port();
+  for (const char16_t* target : {u"/first", u"/second", u"/third"}) {
+    setup.target = target;
+    ExchangeResult result = RunExchange(Api(), setup);
+    ASSERT_EQ(result.failedAt, "");
+    EXPECT_EQ(Widen(result.body), target);
+  }
+  ASSERT_EQ(server.RequestCount(), 3u);
+  EXPECT_EQ(server.ConnectionCount(), 1u);
+}
+
+// A connection is kept only when its exchange ended cleanly: after a body
+// cut by the time limit, or a server that said "close", the next exchange
+// gets a new connection and its own answer.
+TEST(KeptConnections, UnfinishedOrClosedConnectionsAreNotReused) {
+  LoopbackServer server([](const HttpRequest& request) -> ResponseScript {
+    if (request.target == "/stall") {
+      return {Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"), Pause(5000),
+              Send("defghij")};
+    }
+    if (request.target == "/close") {
+      return {Send("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 5\r\n\r\nbye!!")};
+    }
+    return OkResponse("fresh " + request.target);
+  });
+  ExchangeSetup setup;
+  setup.port = server.port();
+  setup.timeoutMs = 500;
+  setup.target = u"/stall";
+  EXPECT_TRUE(RunExchange(Api(), setup).readFailed);
+  setup.target = u"/after-stall";
+  EXPECT_EQ(RunExchange(Api(), setup).body, "fresh /after-stall");
+  setup.target = u"/close";
+  EXPECT_EQ(RunExchange(Api(), setup).body, "bye!!");
+  setup.target = u"/after-close";
+  EXPECT_EQ(RunExchange(Api(), setup).body, "fresh /after-close");
+  const std::vector<HttpRequest> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_NE(requests[1].connection, requests[0].connection);
+  EXPECT_EQ(requests[2].connection, requests[1].connection);
+  EXPECT_NE(requests[3].connection, requests[2].connection);
+}
+
+// Bytes a server sends beyond the announced body, with it or a little
+// later, never pass for the answer to the next request on that connection.
+TEST(KeptConnections, ExcessBytesAfterABodyDoNotAnswerTheNextRequest) {
+  const std::string forged = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nforged";
+  for (const bool later : {false, true}) {
+    SCOPED_TRACE(later ? "excess sent later" : "excess sent with the body");
+    LoopbackServer server([&](const HttpRequest& request) -> ResponseScript {
+      const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+      if (request.target != "/excess") return OkResponse("honest");
+      if (later) return {Send(head), Pause(100), Send(forged)};
+      return {Send(head + forged)};
+    });
+    ExchangeSetup setup;
+    setup.port = server.port();
+    setup.target = u"/excess";
+    EXPECT_EQ(RunExchange(Api(), setup).body, "ok");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    setup.target = u"/next";
+    ExchangeResult next = RunExchange(Api(), setup);
+    EXPECT_EQ(next.failedAt, "");
+    EXPECT_EQ(next.body, "honest");
+  }
 }
 
 // ---- The inactivity clock ----

@@ -106,7 +106,9 @@ class WinHttpApi {
   virtual BOOL WinHttpCloseHandle(HINTERNET handle) = 0;
 };
 
-// The implementation on libcurl, one per process, stateless between requests.
+// The implementation on libcurl, one per process. Between requests it keeps
+// only caches that change no request or answer: resolved names, idle
+// keep-alive connections and TLS sessions.
 WinHttpApi& SystemWinHttp();
 
 }  // namespace dalvex::platform::winhttp
