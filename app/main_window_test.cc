@@ -157,6 +157,8 @@ std::vector<ControlCase> Controls(MainWindow& m) {
       {"标签_基金代码", &m.标签_基金代码, 16, 204, 64, 24, "基金代码："},
       {"标签4", &m.标签4, 16, 242, 56, 24, "开始时间："},
       {"标签5", &m.标签5, 168, 242, 56, 24, "结束日期："},
+      // The status line under the inputs (not one of the sixteen labels).
+      {"标签状态", &m.标签状态, 16, 272, 381, 32, nullptr},
   };
 }
 

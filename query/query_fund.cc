@@ -1,33 +1,20 @@
 #include "query/query_fund.h"
 
+#include "query/json_history.h"
+#include "query/page_fetch.h"
+#include "query/status_text.h"
+#include "query/table_history.h"
 #include "query/weekday_tally.h"
 #include "text/encoding.h"
 #include "text/keep_non_ascii.h"
 #include "text/markers.h"
-#include "text/numbers.h"
-#include "text/text_array_ops.h"
 #include "text/text_cut.h"
+#include "text/text_scan.h"
 #include "text/utf8_literal.h"
-#include "web/fetch_page.h"
 
 namespace dalvex {
 
 namespace {
-
-// The table request for `page` ("&per=40" is what the service expects; it may
-// still answer with pages of its own size, and the page count it announces
-// is what the loop follows).
-Text TablePageAddress(const Text& serviceBase, const Text& code, const Text& page,
-                      const Text& dates) {
-  return ConcatText(serviceBase, "/f10/F10DataApi.aspx?type=lsjz&code=", code, "&page=", page,
-                    "&per=40", dates);
-}
-
-Text FetchGet(const Text& url) {
-  FetchOptions options;
-  options.method = 0;
-  return FetchPage(url, options);
-}
 
 void ClearResultLabels(FundView& view) {
   view.SetLabel(ResultLabel::标签基金名称, Text());
@@ -36,50 +23,101 @@ void ClearResultLabels(FundView& view) {
   for (int weekday = 1; weekday <= 5; ++weekday) view.SetLabel(DayCountLabel(weekday), Text());
 }
 
-}  // namespace
+// The fund list script: downloaded for every query, unless the session keeps
+// the one it has (the terminal program, for the codes of one call).
+PageAnswer FundList(const QuerySession& session, FundView& view) {
+  if (session.keepFundList && session.fundList.has_value()) {
+    PageAnswer kept;
+    kept.page = *session.fundList;
+    kept.ok = true;
+    return kept;
+  }
+  view.SetStatus(FundListStatus());
+  return FetchQueryPage(ConcatText(session.service.listBase, "/js/fundcode_search.js"));
+}
 
-QueryResult QueryFund(FundView& view, QuerySession& session) {
-  const Text serviceBase = session.service.tableBase;
+// The list holds every code as a quoted text ("110020"); a code found only
+// inside another code or name is not in it.
+bool ListHoldsCode(const Text& script, const Text& code) {
+  return FindText(script, ConcatText("\"", code, "\"")) >= 1;
+}
+
+QueryOutcome OutcomeOf(const QueryResult& result, bool historyFailed, bool codeListed) {
+  if (!result.days.empty()) return QueryOutcome::kDone;
+  if (result.fundListFailed || historyFailed) return QueryOutcome::kRequestFailed;
+  if (!codeListed) return QueryOutcome::kUnknownCode;
+  return QueryOutcome::kNoRows;
+}
+
+QueryResult RunQuery(FundView& view, QuerySession& session) {
   QueryResult result;
-  TextArray pageRows;
-  TextArray allRows;
-
   ClearResultLabels(view);
-  const Text code = view.ReadInput(InputBox::编辑框_基金代码);
+  result.code = view.ReadInput(InputBox::编辑框_基金代码);
 
   // The fund's entry runs from just after the code to the next "]"; its
   // Chinese fields, decoded from UTF-8, are the name shown.
-  const Text script = FetchGet(ConcatText(serviceBase, "/js/fundcode_search.js"));
-  Text name = TextBetween(script, code, "]");
+  const PageAnswer script = FundList(session, view);
+  if (script.ok && session.keepFundList) session.fundList = script.page;
+  result.fundListFailed = !script.ok;
+  if (!script.ok) result.failure = {Utf8Literal("基金列表"), script.status};
+  Text name = TextBetween(script.page, result.code, "]");
   name = UrlDecode(name, true);
   name = KeepNonAscii(name);
+  result.name = name;
   view.SetLabel(ResultLabel::标签基金名称, name);
+  const bool codeListed = !script.ok || ListHoldsCode(script.page, result.code);
 
   // The check box and the date boxes are read only now, after the script has
   // arrived, so a change made while it loaded still counts.
-  Text dates;
-  if (!view.IsSinceInceptionChecked()) {
-    const Text start = view.ReadInput(InputBox::编辑框1开始);
-    const Text end = view.ReadInput(InputBox::编辑框1结束);
-    dates = ConcatText("&sdate=", start, "&edate=", end);
+  const bool bounded = !view.IsSinceInceptionChecked();
+  if (bounded) {
+    result.startDate = view.ReadInput(InputBox::编辑框1开始);
+    result.endDate = view.ReadInput(InputBox::编辑框1结束);
+  }
+  const HistoryRequest request{session.service, result.code, bounded, result.startDate,
+                               result.endDate};
+
+  // The table pages while they answer with a page count; once the table page
+  // answered without one, the JSON history service, for this query and every
+  // later one of the session.
+  bool historyFailed = false;
+  bool useTable = false;
+  PageAnswer firstPage;
+  if (!session.tablePageRetired) {
+    firstPage = FetchFirstTablePage(request);
+    useTable = HasPageCount(firstPage);
+    // An HTTP answer without a count (the retired page's 404) retires it; a
+    // failed fetch says nothing about the page and is tried again next time.
+    if (!useTable && IsHttpStatus(firstPage.status)) session.tablePageRetired = true;
+  }
+  if (useTable) {
+    CollectTablePages(request, firstPage, view, result);
+  } else {
+    FailedRequest historyFailure;
+    historyFailed = !CollectJsonHistory(request, view, result, historyFailure);
+    if (historyFailed && !result.fundListFailed) result.failure = historyFailure;
   }
 
-  // The first page is fetched only for its page count; its rows are taken
-  // again in the loop, so page 1 is counted once.
-  const Text firstPage = FetchGet(TablePageAddress(serviceBase, code, "1", dates));
-  const std::int32_t pageCount = ToInteger(TextBetween(firstPage, "pages:", ","));
-
-  static const Text kRowPrefix = Utf8Literal("日期");
-  // A 64-bit counter, so a page count of INT32_MAX cannot overflow it.
-  for (std::int64_t i = 1; i <= pageCount; ++i) {
-    const Text page = FetchGet(
-        TablePageAddress(serviceBase, code, NumberToText(static_cast<std::int32_t>(i)), dates));
-    AllTextsBetween(page, "<tr><td>", "</tr>", pageRows, false, 0, kRowPrefix);
-    ArrayAppend(allRows, pageRows);
-  }
-
-  TallyWeekdays(allRows, view);
+  result.tallies = TallyDays(result.days);
+  WriteTallyLabels(result.tallies, view);
+  result.outcome = OutcomeOf(result, historyFailed, codeListed);
+  view.SetStatus(FinalStatus(result));
   return result;
+}
+
+}  // namespace
+
+QueryResult QueryFund(FundView& view, QuerySession& session) {
+  try {
+    return RunQuery(view, session);
+  } catch (...) {
+    // Nothing escapes a query: memory exhaustion ends the program before it
+    // gets here, and nothing else below throws.
+    QueryResult result;
+    result.outcome = QueryOutcome::kRequestFailed;
+    result.failure = {Utf8Literal("查询"), Utf8Literal("意外错误")};
+    return result;
+  }
 }
 
 QueryResult QueryFund(FundView& view, const Text& serviceBase) {

@@ -295,16 +295,21 @@ TEST(QueryFund, RowsOfAllPagesAreCollectedInOrderAndUpperCaseTagsCount) {
   EXPECT_EQ(view.LabelText(FallLabel(2)), Text("14.29%"));
 }
 
-TEST(QueryFund, AFailingPageContributesNothingAndTheOthersStillCount) {
-  // Three pages announced, only two exist: page 3 answers 404 with no rows.
+TEST(QueryFund, AFailingPageIsAskedTwiceContributesNothingAndTheOthersStillCount) {
+  // Three pages announced, only two exist: page 3 answers 404 with no rows,
+  // and again when it is asked once more.
   HandWrittenService service("[\"000001\",\"A\"]",
                              {PageOf(RiseRow("2020-09-07"), 3), PageOf(RiseRow("2020-09-07"), 3)});
   RecordingView view;
   view.SetInput(InputBox::编辑框_基金代码, "000001");
 
-  QueryFund(view, Text(service.BaseUrl()));
+  const QueryResult result = QueryFund(view, Text(service.BaseUrl()));
 
-  EXPECT_EQ(service.RequestCount(), 5u);
+  EXPECT_EQ(service.RequestCount(), 6u);
+  ASSERT_EQ(result.failedPages.size(), 1u);
+  EXPECT_EQ(result.failedPages[0].what, Utf8Literal("净值表第 3 页"));
+  EXPECT_EQ(result.failedPages[0].status, Text("404 Not Found"));
+  EXPECT_NE(view.LastStatus().find(Utf8Literal("统计不完整")), Text::npos);
   EXPECT_EQ(view.LabelText(DayCountLabel(1)), Text("2"));
   EXPECT_EQ(view.LabelText(RiseLabel(1)), Text("100%"));
 }

@@ -39,8 +39,8 @@ Text FailedPagesText(const std::vector<FailedRequest>& pages) {
 Text FundListStatus() { return Utf8Literal("正在下载基金列表…"); }
 
 Text PageStatus(HistorySource source, std::int64_t page, std::int64_t pageCount) {
-  Text out = ConcatText(Utf8Literal("正在查询"), SourceName(source), Utf8Literal("：第 "),
-                        Number(page));
+  Text out =
+      ConcatText(Utf8Literal("正在查询"), SourceName(source), Utf8Literal("：第 "), Number(page));
   if (pageCount > 0) out += ConcatText(" / ", Number(pageCount));
   return ConcatText(out, Utf8Literal(" 页…"));
 }

@@ -1,0 +1,115 @@
+#include "query/json_history.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
+#include "query/history_json_page.h"
+#include "query/page_fetch.h"
+#include "query/status_text.h"
+#include "text/numbers.h"
+#include "text/pump_events.h"
+#include "text/text_cut.h"
+#include "text/utf8_literal.h"
+#include "web/percent_encode.h"
+
+namespace dalvex {
+
+namespace {
+
+// The service cuts pages to 20 rows whatever is asked; asking for its own
+// size keeps the request what its own pages send.
+constexpr int kPageSize = 20;
+
+Text Decimal(std::int64_t value) { return Text(std::to_string(value).c_str()); }
+
+Text HistoryPageAddress(const HistoryRequest& request, std::int64_t page) {
+  Text address =
+      ConcatText(request.service.historyBase, "/f10/lsjz?fundCode=", PercentEncode(request.code),
+                 "&pageIndex=", Decimal(page), "&pageSize=", Decimal(kPageSize));
+  if (request.bounded) {
+    address += ConcatText("&startDate=", PercentEncode(request.startDate),
+                          "&endDate=", PercentEncode(request.endDate));
+  }
+  return address;
+}
+
+// The service answers only requests that come from one of its own pages.
+Text RefererHeader(const HistoryRequest& request) {
+  return ConcatText("Referer: ", request.service.refererBase, "/jjjz_", PercentEncode(request.code),
+                    ".html");
+}
+
+Text PageName(std::int64_t page) {
+  return ConcatText(Utf8Literal("历史净值第 "), Decimal(page), Utf8Literal(" 页"));
+}
+
+// Pages needed for `total` rows at `perPage` rows a page.
+std::int64_t PagesFor(std::int64_t total, std::int64_t perPage) {
+  if (total <= 0 || perPage <= 0) return 0;
+  return (total - 1) / perPage + 1;
+}
+
+}  // namespace
+
+bool CollectJsonHistory(const HistoryRequest& request, FundView& view, QueryResult& result,
+                        FailedRequest& failure) {
+  result.source = HistorySource::kJsonHistory;
+  const Text referer = RefererHeader(request);
+  // Dates already counted: a page that only repeats them brings nothing new
+  // (the service repeats its last page past the end, and shifts its pages
+  // by a row when a day is published mid-query).
+  std::unordered_set<std::string> seenDates;
+  std::int64_t totalCount = 0;
+  std::int64_t pageCount = 0;  // 0 until page 1 has told
+  std::int64_t newRows = 0;
+  int fruitlessInARow = 0;
+
+  for (std::int64_t page = 1; page <= std::max<std::int64_t>(pageCount, 1); ++page) {
+    view.SetStatus(PageStatus(HistorySource::kJsonHistory, page, pageCount));
+    view.ReportProgress(page, pageCount);
+    const PageAnswer answer = FetchQueryPageWithRetry(HistoryPageAddress(request, page), referer);
+    ++result.pagesFetched;
+    HistoryJsonPage parsed;
+    if (answer.ok) {
+      parsed = ParseHistoryJsonPage(answer.bytes);
+    } else {
+      parsed.error = answer.status;
+    }
+    if (!parsed.ok) {
+      if (page == 1) {
+        failure = {PageName(page), parsed.error};
+        return false;
+      }
+      result.failedPages.push_back({PageName(page), parsed.error});
+      if (++fruitlessInARow >= kFruitlessPagesInARow) break;
+      continue;
+    }
+
+    if (page == 1) {
+      totalCount = parsed.totalCount;
+      result.announcedPages = PagesFor(totalCount, static_cast<std::int64_t>(parsed.days.size()));
+      pageCount = std::min(result.announcedPages, kMostPagesBelieved);
+    }
+    std::int64_t fresh = 0;
+    for (HistoryDay& day : parsed.days) {
+      // The window handles its events between rows, as it does while table
+      // rows are cut.
+      PumpEvents();
+      if (!day.dateText.empty() &&
+          !seenDates.emplace(day.dateText.data(), day.dateText.size()).second) {
+        continue;
+      }
+      result.days.push_back(std::move(day));
+      ++fresh;
+    }
+    newRows += fresh;
+    if (fresh == 0 || newRows >= totalCount) break;
+    fruitlessInARow = 0;
+  }
+  // TotalCount asked for more pages than any real history has.
+  result.pageCountDisbelieved = result.announcedPages > kMostPagesBelieved;
+  return true;
+}
+
+}  // namespace dalvex

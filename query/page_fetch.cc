@@ -1,0 +1,40 @@
+#include "query/page_fetch.h"
+
+#include "text/utf8_literal.h"
+#include "web/fetch_page.h"
+
+namespace dalvex {
+
+bool IsSuccessStatus(const Text& status) {
+  return status.size() >= 3 && status[0] == '2' && status[1] >= '0' && status[1] <= '9' &&
+         status[2] >= '0' && status[2] <= '9' && (status.size() == 3 || status[3] == ' ');
+}
+
+bool IsHttpStatus(const Text& status) {
+  // FetchPage's own error texts are 700 to 713; HTTP's classes end at 5xx.
+  return status.size() >= 3 && status[0] >= '1' && status[0] <= '5' && status[1] >= '0' &&
+         status[1] <= '9' && status[2] >= '0' && status[2] <= '9';
+}
+
+PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders) {
+  FetchOptions options;
+  options.method = 0;
+  options.extraHeaders = extraHeaders;
+  PageAnswer answer;
+  answer.page = FetchPage(url, options);
+  answer.bytes = std::move(options.responseBytes);
+  answer.status = std::move(options.status);
+  answer.ok = IsSuccessStatus(answer.status);
+  // FetchPage leaves the status unwritten on the one path where even the
+  // response headers could not be read.
+  if (answer.status.empty()) answer.status = Utf8Literal("没有可读的应答");
+  return answer;
+}
+
+PageAnswer FetchQueryPageWithRetry(const Text& url, const Text& extraHeaders) {
+  PageAnswer answer = FetchQueryPage(url, extraHeaders);
+  if (!answer.ok) answer = FetchQueryPage(url, extraHeaders);
+  return answer;
+}
+
+}  // namespace dalvex

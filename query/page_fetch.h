@@ -1,0 +1,33 @@
+#pragma once
+// One request of a query, with what the query needs to know of its outcome:
+// the page, the raw body and FetchPage's status text. A failed or cut page is
+// asked for once more before the query gives up on it.
+
+#include "text/text_types.h"
+
+namespace dalvex {
+
+struct PageAnswer {
+  Text page;        // the body as FetchPage returns it (code page 936)
+  Bytes bytes;      // the body as it arrived
+  Text status;      // "200 OK", "404 Not Found", or a numbered error text
+  bool ok = false;  // a 2xx answer whose body arrived whole
+};
+
+// True for an HTTP status text of the 2xx class ("200 OK"); false for
+// another class and for FetchPage's numbered error texts (700-713).
+bool IsSuccessStatus(const Text& status);
+
+// True for any HTTP status text ("404 Not Found"), false for FetchPage's
+// numbered error texts and for no status at all.
+bool IsHttpStatus(const Text& status);
+
+// A GET with FetchPage's defaults; `extraHeaders` (lines without a trailing
+// line break) go before the default header lines.
+PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders = Text());
+
+// FetchQueryPage, and once more when the first answer was not ok. The second
+// answer stands, whatever it is.
+PageAnswer FetchQueryPageWithRetry(const Text& url, const Text& extraHeaders = Text());
+
+}  // namespace dalvex

@@ -1,0 +1,73 @@
+#include "query/table_history.h"
+
+#include <algorithm>
+
+#include "query/status_text.h"
+#include "query/weekday_tally.h"
+#include "text/markers.h"
+#include "text/numbers.h"
+#include "text/text_cut.h"
+#include "text/text_scan.h"
+#include "text/utf8_literal.h"
+#include "web/percent_encode.h"
+
+namespace dalvex {
+
+namespace {
+
+// The table request for `page` ("&per=40" is what the service expects; it may
+// still answer with pages of its own size, and the page count it announces
+// is what the loop follows). What the user typed is percent-encoded, which
+// leaves a real code and ISO dates as they are.
+Text TablePageAddress(const HistoryRequest& request, std::int64_t page) {
+  Text address = ConcatText(request.service.tableBase,
+                            "/f10/F10DataApi.aspx?type=lsjz&code=", PercentEncode(request.code),
+                            "&page=", NumberToText(static_cast<std::int32_t>(page)), "&per=40");
+  if (request.bounded) {
+    address += ConcatText("&sdate=", PercentEncode(request.startDate),
+                          "&edate=", PercentEncode(request.endDate));
+  }
+  return address;
+}
+
+Text PageName(std::int64_t page) {
+  return ConcatText(Utf8Literal("净值表第 "), NumberToText(static_cast<std::int32_t>(page)),
+                    Utf8Literal(" 页"));
+}
+
+}  // namespace
+
+PageAnswer FetchFirstTablePage(const HistoryRequest& request) {
+  return FetchQueryPage(TablePageAddress(request, 1));
+}
+
+bool HasPageCount(const PageAnswer& firstPage) { return FindText(firstPage.page, "pages:") >= 1; }
+
+void CollectTablePages(const HistoryRequest& request, const PageAnswer& firstPage, FundView& view,
+                       QueryResult& result) {
+  static const Text kRowPrefix = Utf8Literal("日期");
+  result.source = HistorySource::kTablePages;
+  // The count as the page writes it: leading blanks skipped, leading digits
+  // read, nothing readable gives 0 (and no page is fetched).
+  const std::int64_t announced = ToInteger(TextBetween(firstPage.page, "pages:", ","));
+  result.announcedPages = announced;
+  const std::int64_t last = std::min(announced, kMostPagesBelieved);
+
+  TextArray pageRows;
+  int fruitlessInARow = 0;
+  std::int64_t page = 1;
+  for (; page <= last; ++page) {
+    if (fruitlessInARow >= kFruitlessPagesInARow) break;
+    view.SetStatus(PageStatus(HistorySource::kTablePages, page, announced));
+    view.ReportProgress(page, announced);
+    const PageAnswer answer = FetchQueryPageWithRetry(TablePageAddress(request, page));
+    ++result.pagesFetched;
+    if (!answer.ok) result.failedPages.push_back({PageName(page), answer.status});
+    AllTextsBetween(answer.page, "<tr><td>", "</tr>", pageRows, false, 0, kRowPrefix);
+    fruitlessInARow = pageRows.Size() == 0 ? fruitlessInARow + 1 : 0;
+    for (const Text& row : pageRows) result.days.push_back(DayFromTableRow(row));
+  }
+  result.pageCountDisbelieved = page <= announced;
+}
+
+}  // namespace dalvex
