@@ -1,0 +1,145 @@
+#include "cli/cli_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+
+#if __has_include("dalvex_version.h")
+#include "dalvex_version.h"
+#define DALVEX_CLI_VERSION_TEXT ::dalvex::kVersion
+#elif defined(DALVEX_CLI_VERSION)
+#define DALVEX_CLI_VERSION_TEXT DALVEX_CLI_VERSION
+#else
+#define DALVEX_CLI_VERSION_TEXT "0.0.0"
+#endif
+
+namespace dalvex {
+
+namespace {
+
+// The window's code box takes at most 6 characters.
+constexpr std::size_t kMaxCodeCharacters = 6;
+
+std::size_t Utf8Characters(const std::string& text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+// "YYYY-MM-DD" naming a real calendar day (the window's example form).
+bool IsIsoDate(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  const int year = std::stoi(text.substr(0, 4));
+  const unsigned month = static_cast<unsigned>(std::stoi(text.substr(5, 2)));
+  const unsigned day = static_cast<unsigned>(std::stoi(text.substr(8, 2)));
+  return std::chrono::year_month_day(std::chrono::year(year), std::chrono::month(month),
+                                     std::chrono::day(day))
+      .ok();
+}
+
+const CLI::Validator kDateValidator(
+    [](std::string& text) {
+      return IsIsoDate(text) ? std::string() : "not a date of the form YYYY-MM-DD: " + text;
+    },
+    "", "date");
+
+const CLI::Validator kCodeValidator(
+    [](std::string& text) {
+      const std::size_t characters = Utf8Characters(text);
+      if (characters >= 1 && characters <= kMaxCodeCharacters) return std::string();
+      return "a fund code has 1 to 6 characters: \"" + text + "\"";
+    },
+    "", "code");
+
+const CLI::Validator kServiceValidator(
+    [](std::string& text) {
+      if (text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0) return std::string();
+      return "not an http:// or https:// address: " + text;
+    },
+    "", "service");
+
+void PrintUsageError(const CLI::App& app, const std::string& message, std::ostream& err) {
+  err << app.get_name() << ": " << message << "\n\n" << app.help();
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                   std::ostream& err) {
+  ParsedCommandLine parsed;
+  CliOptions options;
+  std::string format = "table";
+  try {
+    CLI::App app(
+        "Shows, Monday to Friday, on how many days a fund's net value rose and fell, with\n"
+        "the share of rising days, its spread, and whether the weekday matters at all.",
+        "dalvex-cli");
+    app.set_version_flag("--version", std::string("dalvex-cli ") + DALVEX_CLI_VERSION_TEXT);
+    app.add_option("CODE", options.codes, "Fund codes, e.g. 110020; several share one fund list")
+        ->required()
+        ->type_name("")
+        ->check(kCodeValidator);
+    app.add_option("--from", options.from,
+                   "First day of the range; alone: from this day to the newest")
+        ->type_name("YYYY-MM-DD")
+        ->check(kDateValidator);
+    app.add_option("--to", options.to,
+                   "Last day of the range; alone: from the first day to this one")
+        ->type_name("YYYY-MM-DD")
+        ->check(kDateValidator);
+    app.add_option("--format", format, "Output: table (default), csv or json")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"table", "csv", "json"}));
+    app.add_option("--service", options.serviceBase,
+                   "Another host of the same fund-data service, e.g. http://127.0.0.1:8080")
+        ->type_name("URL")
+        ->check(kServiceValidator);
+    app.footer(
+        "Exit status: 0 every fund counted; 2 bad arguments; 3 a request failed;\n"
+        "4 a code not in the fund list, or no rows in the range. With several codes\n"
+        "the worst one counts, 3 before 4 before 0.");
+
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+      out << app.help();
+      return parsed;
+    } catch (const CLI::CallForAllHelp&) {
+      out << app.help();
+      return parsed;
+    } catch (const CLI::CallForVersion& version) {
+      out << version.what() << "\n";
+      return parsed;
+    } catch (const CLI::ParseError& error) {
+      PrintUsageError(app, error.what(), err);
+      parsed.exitCode = 2;
+      return parsed;
+    }
+    if (!options.from.empty() && !options.to.empty() && options.from > options.to) {
+      PrintUsageError(app, "--from " + options.from + " is after --to " + options.to, err);
+      parsed.exitCode = 2;
+      return parsed;
+    }
+  } catch (const std::exception& error) {
+    err << "dalvex-cli: " << error.what() << "\n";
+    parsed.exitCode = 2;
+    return parsed;
+  }
+
+  while (!options.serviceBase.empty() && options.serviceBase.back() == '/') {
+    options.serviceBase.pop_back();
+  }
+  options.format = format == "csv"    ? OutputFormat::kCsv
+                   : format == "json" ? OutputFormat::kJson
+                                      : OutputFormat::kTable;
+  parsed.options = std::move(options);
+  return parsed;
+}
+
+}  // namespace dalvex

@@ -1,0 +1,40 @@
+#pragma once
+// The terminal program's command line:
+//   dalvex-cli CODE... [--from YYYY-MM-DD] [--to YYYY-MM-DD]
+//              [--format table|csv|json] [--service URL]
+// parsed with CLI11. --help and --version print and end the call.
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace dalvex {
+
+enum class OutputFormat { kTable, kCsv, kJson };
+
+struct CliOptions {
+  std::vector<std::string> codes;  // UTF-8, as given, 1 to 6 characters each
+  // The range. Neither given: since inception. Only one given: the other
+  // bound is open, as when the window's other date box is left empty.
+  std::string from;
+  std::string to;
+  OutputFormat format = OutputFormat::kTable;
+  // Another host of the same service ("http://127.0.0.1:8080"), with no
+  // trailing slash; empty for the real hosts.
+  std::string serviceBase;
+
+  bool HasRange() const { return !from.empty() || !to.empty(); }
+};
+
+struct ParsedCommandLine {
+  std::optional<CliOptions> options;  // set when the query should run
+  int exitCode = 0;                   // otherwise: 0 after --help/--version, 2 for bad arguments
+};
+
+// Parses `argv` (argv[0] is the program's name). Help and version go to
+// `out`; an error message and the usage go to `err`. Never throws.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                   std::ostream& err);
+
+}  // namespace dalvex

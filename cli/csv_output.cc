@@ -1,0 +1,94 @@
+#include "cli/csv_output.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstddef>
+
+namespace dalvex {
+
+namespace {
+
+constexpr const char* kHeader[] = {"code",
+                                   "name",
+                                   "from",
+                                   "to",
+                                   "weekday",
+                                   "weekday_name",
+                                   "rise_percent",
+                                   "fall_percent",
+                                   "days",
+                                   "rises",
+                                   "falls",
+                                   "flat_days",
+                                   "change_days",
+                                   "mean_change_percent",
+                                   "median_change_percent",
+                                   "rise_share",
+                                   "rise_share_low",
+                                   "rise_share_high",
+                                   "chi_square",
+                                   "degrees_of_freedom",
+                                   "p_value",
+                                   "significant",
+                                   "source"};
+
+std::string Number(double value) { return std::isnan(value) ? "" : fmt::format("{}", value); }
+
+void WriteRow(const std::vector<std::string>& fields, std::ostream& out) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out << ',';
+    out << CsvField(fields[i]);
+  }
+  out << "\r\n";
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+void WriteCsv(const std::vector<FundReport>& reports, std::ostream& out) {
+  WriteRow(std::vector<std::string>(std::begin(kHeader), std::end(kHeader)), out);
+  for (const FundReport& report : reports) {
+    if (!report.Counted()) continue;  // told on standard error
+    const IndependenceTest& test = report.statistics.independence;
+    for (int weekday = 1; weekday <= 5; ++weekday) {
+      const auto i = static_cast<std::size_t>(weekday - 1);
+      const WeekdayStatistics& day = report.statistics.weekdays[i];
+      WriteRow({report.code,
+                report.name,
+                report.from,
+                report.to,
+                std::to_string(weekday),
+                WeekdayName(weekday),
+                Number(PercentLabelValue(report.risePercent[i])),
+                Number(PercentLabelValue(report.fallPercent[i])),
+                std::to_string(std::int64_t{day.rises} + day.falls),
+                std::to_string(day.rises),
+                std::to_string(day.falls),
+                std::to_string(day.flatDays),
+                std::to_string(day.changeDays),
+                Number(day.meanChangePercent),
+                Number(day.medianChangePercent),
+                Number(day.riseShare),
+                Number(day.riseShareLow),
+                Number(day.riseShareHigh),
+                Number(test.chiSquare),
+                test.possible ? std::to_string(test.degreesOfFreedom) : "",
+                Number(test.pValue),
+                test.possible ? (test.significant ? "true" : "false") : "",
+                SourceKey(report.result.source)},
+               out);
+    }
+  }
+}
+
+}  // namespace dalvex

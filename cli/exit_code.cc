@@ -1,0 +1,40 @@
+#include "cli/exit_code.h"
+
+namespace dalvex {
+
+namespace {
+
+int Severity(ExitCode code) {
+  switch (code) {
+    case kExitOk:
+      return 0;
+    case kExitNoData:
+      return 1;
+    case kExitRequestFailed:
+      return 2;
+    case kExitUsage:
+      return 3;
+    case kExitFailure:
+      return 4;
+  }
+  return 4;
+}
+
+}  // namespace
+
+ExitCode ExitCodeFor(const QueryResult& result) {
+  switch (result.outcome) {
+    case QueryOutcome::kDone:
+      return result.failedPages.empty() && !result.fundListFailed ? kExitOk : kExitRequestFailed;
+    case QueryOutcome::kUnknownCode:
+    case QueryOutcome::kNoRows:
+      return result.fundListFailed ? kExitRequestFailed : kExitNoData;
+    case QueryOutcome::kRequestFailed:
+      return kExitRequestFailed;
+  }
+  return kExitRequestFailed;
+}
+
+ExitCode WorseExitCode(ExitCode a, ExitCode b) { return Severity(b) > Severity(a) ? b : a; }
+
+}  // namespace dalvex

@@ -1,0 +1,78 @@
+#include "cli/fund_report.h"
+
+#include <charconv>
+#include <cstddef>
+#include <limits>
+
+#include "cli/terminal_text.h"
+#include "query/status_text.h"
+
+namespace dalvex {
+
+bool FundReport::HasTrouble() const {
+  return result.outcome != QueryOutcome::kDone || !result.failedPages.empty() ||
+         result.pageCountDisbelieved || result.fundListFailed;
+}
+
+FundReport MakeFundReport(const std::string& code, const CliOptions& options,
+                          const QueryResult& result, const TerminalView& view) {
+  FundReport report;
+  report.code = code;
+  report.from = options.from;
+  report.to = options.to;
+  report.result = result;
+  report.name = ToTerminalText(view.Label(ResultLabel::标签基金名称));
+  for (int weekday = 1; weekday <= 5; ++weekday) {
+    const auto i = static_cast<std::size_t>(weekday - 1);
+    report.risePercent[i] = ToTerminalText(view.Label(RiseLabel(weekday)));
+    report.fallPercent[i] = ToTerminalText(view.Label(FallLabel(weekday)));
+    report.dayCount[i] = ToTerminalText(view.Label(DayCountLabel(weekday)));
+  }
+  report.statistics = ComputeWeekdayStatistics(result.days, result.tallies);
+  report.verdict = ToTerminalText(VerdictText(report.statistics.independence));
+  report.status = ToTerminalText(FinalStatus(result));
+  report.exitCode = ExitCodeFor(result);
+  return report;
+}
+
+const char* WeekdayName(int weekday) {
+  static const char* const kNames[] = {"周一", "周二", "周三", "周四", "周五"};
+  return weekday >= 1 && weekday <= 5 ? kNames[weekday - 1] : "";
+}
+
+const char* SourceKey(HistorySource source) {
+  switch (source) {
+    case HistorySource::kTablePages:
+      return "table_pages";
+    case HistorySource::kJsonHistory:
+      return "json_history";
+    case HistorySource::kNone:
+      break;
+  }
+  return "";
+}
+
+const char* OutcomeKey(QueryOutcome outcome) {
+  switch (outcome) {
+    case QueryOutcome::kDone:
+      return "done";
+    case QueryOutcome::kUnknownCode:
+      return "unknown_code";
+    case QueryOutcome::kNoRows:
+      return "no_rows";
+    case QueryOutcome::kRequestFailed:
+      break;
+  }
+  return "request_failed";
+}
+
+double PercentLabelValue(const std::string& label) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  if (label.size() < 2 || label.back() != '%') return kNaN;
+  double value = 0;
+  const char* last = label.data() + label.size() - 1;
+  const auto parsed = std::from_chars(label.data(), last, value);
+  return parsed.ec == std::errc() && parsed.ptr == last ? value : kNaN;
+}
+
+}  // namespace dalvex

@@ -1,0 +1,51 @@
+#pragma once
+// Everything the terminal prints about one fund, in UTF-8: what the query
+// wrote to the view's labels, what it found out (QueryResult), the statistics
+// beyond the labels, and the exit code this fund alone would end with.
+
+#include <array>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "cli/exit_code.h"
+#include "cli/terminal_view.h"
+#include "query/query_result.h"
+#include "query/weekday_statistics.h"
+
+namespace dalvex {
+
+struct FundReport {
+  std::string code;  // as given on the command line
+  std::string from;  // the range as given; both empty for "成立以来"
+  std::string to;
+  QueryResult result;
+  std::string name;                        // 标签基金名称
+  std::array<std::string, 5> risePercent;  // 标签_1加 ... 标签_5加, e.g. "58.33%" or "--%"
+  std::array<std::string, 5> fallPercent;  // 标签_1减 ... 标签_5减
+  std::array<std::string, 5> dayCount;     // 标签1天数1 ... 标签1天数5
+  FundStatistics statistics;               // over result.days and result.tallies
+  std::string verdict;                     // the independence test in one line
+  std::string status;                      // how the query ended, as the window's status line
+  ExitCode exitCode = kExitOk;
+
+  bool Counted() const { return result.outcome == QueryOutcome::kDone; }
+  // Anything the user must hear about besides the figures: an outcome other
+  // than done, failed pages, a disbelieved page count, a failed fund list.
+  bool HasTrouble() const;
+};
+
+FundReport MakeFundReport(const std::string& code, const CliOptions& options,
+                          const QueryResult& result, const TerminalView& view);
+
+// "周一" ... "周五" (UTF-8), the window's column captions; weekday 1 = Monday.
+const char* WeekdayName(int weekday);
+
+// Stable names for machine-readable output: "table_pages", "json_history"
+// ("" for none); "done", "unknown_code", "no_rows", "request_failed".
+const char* SourceKey(HistorySource source);
+const char* OutcomeKey(QueryOutcome outcome);
+
+// "58.33%" as 58.33; NaN for "--%" or anything that is not a percentage.
+double PercentLabelValue(const std::string& label);
+
+}  // namespace dalvex

@@ -1,0 +1,94 @@
+#include "cli/run_cli.h"
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/csv_output.h"
+#include "cli/exit_code.h"
+#include "cli/fund_report.h"
+#include "cli/json_output.h"
+#include "cli/progress_bar.h"
+#include "cli/table_output.h"
+#include "cli/terminal_text.h"
+#include "cli/terminal_view.h"
+#include "query/query_fund.h"
+#include "query/query_session.h"
+
+namespace dalvex {
+
+namespace {
+
+FundReport QueryOne(const std::string& code, const CliOptions& options, QuerySession& session,
+                    const CliStreams& streams) {
+  std::unique_ptr<ProgressBar> progress;
+  if (streams.drawProgress) progress = std::make_unique<ProgressBar>(streams.err, code);
+  TerminalView view(FromTerminalText(code), FromTerminalText(options.from),
+                    FromTerminalText(options.to), progress.get());
+  const QueryResult result = QueryFund(view, session);
+  if (progress) progress->Clear();
+  return MakeFundReport(code, options, result, view);
+}
+
+void WriteResults(const std::vector<FundReport>& reports, const CliOptions& options,
+                  ExitCode exitCode, std::ostream& out) {
+  switch (options.format) {
+    case OutputFormat::kTable:
+      WriteTable(reports, out);
+      break;
+    case OutputFormat::kCsv:
+      WriteCsv(reports, out);
+      break;
+    case OutputFormat::kJson:
+      WriteJson(reports, exitCode, out);
+      break;
+  }
+}
+
+int Run(int argc, const char* const* argv, const CliStreams& streams) {
+  const ParsedCommandLine parsed = ParseCommandLine(argc, argv, streams.out, streams.err);
+  if (!parsed.options) {
+    streams.out.flush();
+    return parsed.exitCode;
+  }
+  const CliOptions& options = *parsed.options;
+
+  QuerySession session;
+  if (!options.serviceBase.empty()) {
+    session.service = FundServiceAt(FromTerminalText(options.serviceBase));
+  }
+  session.keepFundList = true;
+
+  std::vector<FundReport> reports;
+  ExitCode exitCode = kExitOk;
+  for (const std::string& code : options.codes) {
+    reports.push_back(QueryOne(code, options, session, streams));
+    const FundReport& report = reports.back();
+    if (report.HasTrouble()) streams.err << "dalvex-cli: " << code << ": " << report.status << '\n';
+    exitCode = WorseExitCode(exitCode, report.exitCode);
+  }
+
+  WriteResults(reports, options, exitCode, streams.out);
+  streams.out.flush();
+  if (!streams.out) {
+    streams.err << "dalvex-cli: the output could not be written\n";
+    return kExitFailure;
+  }
+  return exitCode;
+}
+
+}  // namespace
+
+int RunCli(int argc, const char* const* argv, const CliStreams& streams) {
+  try {
+    return Run(argc, argv, streams);
+  } catch (const std::exception& error) {
+    streams.err << "dalvex-cli: " << error.what() << '\n';
+  } catch (...) {
+    streams.err << "dalvex-cli: unexpected error\n";
+  }
+  return kExitFailure;
+}
+
+}  // namespace dalvex
