@@ -12,6 +12,8 @@ set -euo pipefail
 program_packages=(
   build-essential cmake ninja-build pkg-config
   libfltk1.3-dev libcurl4-openssl-dev libpcre2-dev libicu-dev
+  # FLTK's CMake files name its fluid program and fail when it is missing.
+  fluid
   nlohmann-json3-dev libcli11-dev libboost-math-dev libfmt-dev
   # At run time: the font the window's Chinese captions are drawn with, the
   # font cache that finds it, and the certificates HTTPS needs.
