@@ -1,18 +1,25 @@
-// FetchPage against the loopback server, next to the curl command-line tool
-// fetching the same URLs from the same server, for a ratio.
+// FetchPage against the loopback server, side by side with the curl
+// command-line tool fetching the same URLs from the same server in the same
+// iteration, so a ratio compares like with like on a machine whose load may
+// change between benchmarks.
 //
-// Fairness: FetchPage opens a new session and connection for every page, as
-// the program does. curl is measured two ways: one process per URL (what a
-// script calling curl 200 times pays, process start included), and one
-// process given all 200 URLs (which may keep its connection alive between
-// them). Bodies from curl go to /dev/null; FetchPage's are decoded to Text.
-// Times are wall-clock: curl works in a child process.
+// Fairness: both sides keep their connection alive. FetchPage keeps it
+// between calls (the call set's shared connection cache); curl is given all
+// N URLs in one process and keeps it between them. curl's own start-up is
+// taken out by also running it with a single URL and subtracting:
+//   curl per fetch = (time for N URLs - time for 1 URL) / (N - 1).
+// Bodies from curl go to /dev/null; FetchPage's are decoded to Text. The
+// server's connection count tells whether each side really reused one.
+// Times are wall-clock, since curl works in a child process; FetchPage's CPU
+// time is that of the calling thread (the server runs on threads of its own).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -30,7 +37,8 @@ using testing_support::LoopbackServer;
 using testing_support::ResponseScript;
 
 constexpr int kSmallFetches = 200;
-constexpr std::size_t kLargeBodyBytes = 2u << 20;
+constexpr int kLargeFetches = 10;
+constexpr std::size_t kLargeBodyBytes = 2u << 20;  // the size of the fund list
 
 const std::string& LargeResponse() {
   static const std::string response = [] {
@@ -51,88 +59,114 @@ LoopbackServer& Server() {
   return server;
 }
 
-// Runs curl with `arguments`, its output thrown away; false when it failed.
-bool RunCurl(const std::vector<std::string>& arguments) {
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Runs curl on `urls` in one process, its output thrown away; the wall time
+// in seconds, or a negative value when it failed.
+double TimeCurl(const std::vector<std::string>& urls) {
+  std::vector<std::string> arguments = {"curl", "-s"};
+  arguments.insert(arguments.end(), urls.begin(), urls.end());
   std::vector<char*> argv;
-  std::string program = "curl";
-  argv.push_back(program.data());
-  std::vector<std::string> copies = arguments;
-  for (std::string& argument : copies) argv.push_back(argument.data());
+  for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
   pid_t child = 0;
   const int spawned = posix_spawnp(&child, "curl", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
+  if (spawned != 0) return -1;
   int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return Seconds(Clock::now() - start);
 }
 
-void BM_FetchPage_Large2MB(benchmark::State& state) {
-  const Text url(Server().BaseUrl() + "/large");
-  for (auto _ : state) {
+// N fetches of `path` by FetchPage and by curl in each iteration.
+struct SideBySide {
+  double oursSeconds = 0;
+  double oursCpuSeconds = 0;
+  double curlSeconds = 0;  // start-up taken out
+  std::size_t oursConnections = 0;
+  std::size_t curlConnections = 0;
+};
+
+bool RunSideBySide(const std::string& path, int fetches, std::size_t expectedSize,
+                   SideBySide& totals) {
+  const std::string url = Server().BaseUrl() + path;
+  const Text text(url);
+
+  std::size_t connections = Server().ConnectionCount();
+  const double cpuStart = ThreadCpuSeconds();
+  const auto start = Clock::now();
+  for (int i = 0; i < fetches; ++i) {
     FetchOptions options;
-    const Text page = FetchPage(url, options);
-    if (page.size() != kLargeBodyBytes) state.SkipWithError("short body");
+    const Text page = FetchPage(text, options);
+    if (page.size() != expectedSize) return false;
     benchmark::DoNotOptimize(page.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargeBodyBytes));
-}
-BENCHMARK(BM_FetchPage_Large2MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+  totals.oursSeconds += Seconds(Clock::now() - start);
+  totals.oursCpuSeconds += ThreadCpuSeconds() - cpuStart;
+  totals.oursConnections += Server().ConnectionCount() - connections;
 
-void BM_Curl_Large2MB(benchmark::State& state) {
-  const std::string url = Server().BaseUrl() + "/large";
+  const double one = TimeCurl({url});
+  connections = Server().ConnectionCount();
+  const double many =
+      TimeCurl(std::vector<std::string>(static_cast<std::size_t>(fetches) + 1, url));
+  totals.curlConnections += Server().ConnectionCount() - connections;
+  if (one < 0 || many < 0) return false;
+  totals.curlSeconds += many - one;
+  return true;
+}
+
+void Report(benchmark::State& state, const SideBySide& totals, int fetches) {
+  const double n = static_cast<double>(state.iterations()) * fetches;
+  state.counters["ours_us_per_fetch"] = totals.oursSeconds / n * 1e6;
+  state.counters["ours_cpu_us_per_fetch"] = totals.oursCpuSeconds / n * 1e6;
+  state.counters["curl_us_per_fetch"] = totals.curlSeconds / n * 1e6;
+  state.counters["ratio_ours_to_curl"] = totals.oursSeconds / totals.curlSeconds;
+  state.counters["ours_connections_per_fetch"] = static_cast<double>(totals.oursConnections) / n;
+  state.counters["curl_connections_per_fetch"] = static_cast<double>(totals.curlConnections) / n;
+}
+
+// Small pages, one after another to the same host: the cost of a request.
+void BM_PerRequestSideBySideWithCurl(benchmark::State& state) {
+  SideBySide totals;
+  // A first fetch opens the connection both sides then keep.
+  FetchPage(Text(Server().BaseUrl() + "/js/fundcode_search.js"));
   for (auto _ : state) {
-    if (!RunCurl({"-s", url})) state.SkipWithError("curl failed");
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargeBodyBytes));
-}
-BENCHMARK(BM_Curl_Large2MB)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-benchmark::Counter PerFetch() {
-  return benchmark::Counter(
-      kSmallFetches, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-void BM_FetchPage_200Small(benchmark::State& state) {
-  const Text url(Server().BaseUrl() + "/js/fundcode_search.js");
-  for (auto _ : state) {
-    for (int i = 0; i < kSmallFetches; ++i) {
-      FetchOptions options;
-      const Text page = FetchPage(url, options);
-      if (page.empty()) state.SkipWithError("empty page");
-      benchmark::DoNotOptimize(page.data());
+    if (!RunSideBySide("/js/fundcode_search.js", kSmallFetches,
+                       sizeof("<html><body>var r = [\"000001\",\"HXCZ\"];</body></html>") - 1,
+                       totals)) {
+      state.SkipWithError("a fetch failed");
+      return;
     }
   }
-  state.counters["per_fetch"] = PerFetch();
+  Report(state, totals, kSmallFetches);
 }
-BENCHMARK(BM_FetchPage_200Small)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PerRequestSideBySideWithCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Curl_200Processes(benchmark::State& state) {
-  const std::string url = Server().BaseUrl() + "/js/fundcode_search.js";
+// The fund list's size, 2 MB: the cost of moving and decoding a large body.
+void BM_FundListSideBySideWithCurl(benchmark::State& state) {
+  SideBySide totals;
   for (auto _ : state) {
-    for (int i = 0; i < kSmallFetches; ++i) {
-      if (!RunCurl({"-s", url})) state.SkipWithError("curl failed");
+    if (!RunSideBySide("/large", kLargeFetches, kLargeBodyBytes, totals)) {
+      state.SkipWithError("a fetch failed");
+      return;
     }
   }
-  state.counters["per_fetch"] = PerFetch();
+  Report(state, totals, kLargeFetches);
 }
-BENCHMARK(BM_Curl_200Processes)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Curl_OneProcess200Urls(benchmark::State& state) {
-  std::vector<std::string> arguments = {"-s"};
-  for (int i = 0; i < kSmallFetches; ++i) {
-    arguments.push_back(Server().BaseUrl() + "/js/fundcode_search.js");
-  }
-  for (auto _ : state) {
-    if (!RunCurl(arguments)) state.SkipWithError("curl failed");
-  }
-  state.counters["per_fetch"] = PerFetch();
-}
-BENCHMARK(BM_Curl_OneProcess200Urls)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FundListSideBySideWithCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
