@@ -1,0 +1,204 @@
+// The whole program path under a virtual X server against the service as it
+// is today: the table page retired (302 to a host where it is 404) and the
+// history served by the JSON history service. A real MainWindow, real X
+// input from xdotool; the sixteen labels must end exactly as an independent
+// computation over the service's data says, and the status line must say
+// what happened.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/shown_window_test.h"
+#include "query/query_fund.h"
+#include "testing/fake_fund_service.h"
+#include "text/pump_events.h"
+
+namespace dalvex {
+
+namespace {
+
+using namespace testing_support;
+
+FakeFundData ServiceData() {
+  FakeFundData data;
+  data.AddFund(
+      MakeFund("000001", "华夏成长混合", "混合型-灵活", MakeTradingDays(130, 2020, 9, 24, 3)));
+  return data;
+}
+
+FakeFundServiceOptions PresentShape(int latencyMilliseconds = 0) {
+  FakeFundServiceOptions options;
+  options.shape = ServiceShape::kJsonHistory;
+  options.scriptBytes = 200'000;
+  options.latencyMilliseconds = latencyMilliseconds;
+  return options;
+}
+
+class PresentServiceEndToEnd : public ShownWindowTest {
+ protected:
+  // The window keeps one session for its life, as the program does.
+  void QueryAgainst(const std::string& base) {
+    session_.service = FundServiceAt(Text(base.c_str()));
+    main_->onQuery = [this] { QueryFund(*main_, session_); };
+  }
+
+  void TypeInto(const Fl_Widget& widget, const std::string& utf8) {
+    ClickOn(widget);
+    Xdotool({"type", "--delay", "20", utf8});
+  }
+
+  std::string Label(ResultLabel label) { return main_->LabelFor(label).label(); }
+  std::string StatusLine() {
+    const char* text = main_->标签状态.label();
+    return text == nullptr ? "" : text;
+  }
+
+  void ExpectStatistics(const std::vector<FundDay>& days) {
+    const auto expected = ExpectedHistoryStatistics(days);
+    for (int k = 1; k <= 5; ++k) {
+      EXPECT_EQ(Label(RiseLabel(k)), expected[k - 1]) << "rise, weekday " << k;
+      EXPECT_EQ(Label(FallLabel(k)), expected[4 + k]) << "fall, weekday " << k;
+      EXPECT_EQ(Label(DayCountLabel(k)), expected[9 + k]) << "days, weekday " << k;
+    }
+  }
+
+  // Rises and falls of the five weekdays, from the independent computation.
+  static std::string CountedDays(const std::vector<FundDay>& days) {
+    const auto expected = ExpectedHistoryStatistics(days);
+    int total = 0;
+    for (int k = 10; k < 15; ++k) total += std::stoi(expected[static_cast<std::size_t>(k)]);
+    return std::to_string(total);
+  }
+
+  static std::vector<std::string> HistoryTargets(const std::string& code, int pages,
+                                                 const std::string& range = "") {
+    std::vector<std::string> targets;
+    for (int page = 1; page <= pages; ++page) {
+      targets.push_back("/f10/lsjz?fundCode=" + code + "&pageIndex=" + std::to_string(page) +
+                        "&pageSize=20" + range);
+    }
+    return targets;
+  }
+
+  static std::string TableTarget(const std::string& code, const std::string& range = "") {
+    return "/f10/F10DataApi.aspx?type=lsjz&code=" + code + "&page=1&per=40" + range;
+  }
+
+  QuerySession session_;
+};
+
+TEST_F(PresentServiceEndToEnd, FundOverManyPagesThenASecondQuerySkipsTheTablePage) {
+  FakeFundService service(ServiceData(), PresentShape());  // 130 days at 20 a page: 7 pages
+  QueryAgainst(service.BaseUrl());
+
+  TypeInto(main_->编辑框_基金代码, "000001");
+  ClickOn(main_->按钮_查询);
+
+  EXPECT_EQ(Label(ResultLabel::标签基金名称), "华夏成长混合混合型灵活");
+  ExpectStatistics(service.data().Find("000001")->days);
+  EXPECT_EQ(StatusLine(), "完成：共统计 " + CountedDays(service.data().Find("000001")->days) +
+                              " 天，数据来自历史净值接口");
+  // The fund list, the table page (302, then 404 on the other host), then the
+  // JSON pages, each with the Referer of the fund's page.
+  std::vector<std::string> expected = {"/js/fundcode_search.js", TableTarget("000001"),
+                                       "/F10DataApi.aspx?type=lsjz&code=000001&page=1&per=40"};
+  for (const std::string& target : HistoryTargets("000001", 7)) expected.push_back(target);
+  EXPECT_EQ(service.RequestTargets(), expected);
+  for (const HttpRequest& request : service.Requests()) {
+    if (PathOf(request.target) != "/f10/lsjz") continue;
+    EXPECT_EQ(request.Header("Referer").value_or(""), service.BaseUrl() + "/jjjz_000001.html");
+  }
+  EXPECT_EQ(main_->busyDepth(), 0);
+
+  // The run has learnt that the table page is retired.
+  const std::size_t before = service.RequestCount();
+  ClickOn(main_->按钮_查询);
+  std::vector<std::string> second = {"/js/fundcode_search.js"};
+  for (const std::string& target : HistoryTargets("000001", 7)) second.push_back(target);
+  const std::vector<std::string> all = service.RequestTargets();
+  EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), second);
+  ExpectStatistics(service.data().Find("000001")->days);
+}
+
+TEST_F(PresentServiceEndToEnd, DateRangeTypedIntoTheBoxes) {
+  FakeFundService service(ServiceData(), PresentShape());
+  QueryAgainst(service.BaseUrl());
+
+  TypeInto(main_->编辑框_基金代码, "000001");
+  TypeInto(main_->编辑框1开始, "2020-05-01");
+  TypeInto(main_->编辑框1结束, "2020-06-30");
+  ASSERT_FALSE(main_->IsSinceInceptionChecked());
+  ClickOn(main_->按钮_查询);
+
+  ExpectStatistics(service.data().DaysInRange("000001", "2020-05-01", "2020-06-30"));
+  const std::string range = "&startDate=2020-05-01&endDate=2020-06-30";
+  const std::size_t days = service.data().DaysInRange("000001", "2020-05-01", "2020-06-30").size();
+  const std::vector<std::string> targets = service.RequestTargets();
+  const std::vector<std::string> history = HistoryTargets("000001", (days + 19) / 20, range);
+  ASSERT_EQ(targets.size(), 3 + history.size());
+  EXPECT_EQ(targets[1], TableTarget("000001", "&sdate=2020-05-01&edate=2020-06-30"));
+  EXPECT_EQ(std::vector<std::string>(targets.begin() + 3, targets.end()), history);
+}
+
+TEST_F(PresentServiceEndToEnd, UnknownCode) {
+  FakeFundService service(ServiceData(), PresentShape());
+  QueryAgainst(service.BaseUrl());
+
+  TypeInto(main_->编辑框_基金代码, "999999");
+  ClickOn(main_->按钮_查询);
+
+  EXPECT_EQ(Label(ResultLabel::标签基金名称), "");
+  ExpectStatistics({});
+  EXPECT_EQ(StatusLine(), "基金列表中没有代码“999999”");
+}
+
+TEST_F(PresentServiceEndToEnd, ServiceDownNamesTheFailedRequest) {
+  QueryAgainst(UnreachableBaseUrl());
+
+  TypeInto(main_->编辑框_基金代码, "000001");
+  ClickOn(main_->按钮_查询);
+
+  ExpectStatistics({});
+  EXPECT_EQ(StatusLine(), "请求失败（基金列表）：711 发送请求失败!");
+}
+
+TEST_F(PresentServiceEndToEnd, AClickDuringAQueryRunsANestedQueryAndBothEndTheSame) {
+  FakeFundService service(ServiceData(), PresentShape(5));
+  QueryAgainst(service.BaseUrl());
+  TypeInto(main_->编辑框_基金代码, "000001");
+
+  // The second click waits in the queue and is handled at the first point
+  // where the running query lets the window handle its events.
+  int depthSeen = 0;
+  main_->onQuery = [this, &depthSeen] {
+    if (main_->busyDepth() == 1) gui_test::QueueClick(main_->window(), main_->按钮_查询);
+    depthSeen = std::max(depthSeen, main_->busyDepth());
+    QueryFund(*main_, session_);
+  };
+  ClickOn(main_->按钮_查询);
+  gui_test::Drain();
+
+  EXPECT_EQ(depthSeen, 2);
+  EXPECT_EQ(main_->busyDepth(), 0);
+  ExpectStatistics(service.data().Find("000001")->days);
+  EXPECT_EQ(Label(ResultLabel::标签基金名称), "华夏成长混合混合型灵活");
+  EXPECT_EQ(StatusLine().rfind("完成：", 0), 0u) << StatusLine();
+  // Two fund lists, one table page (the nested query learnt that it is
+  // retired before the outer one asked), and every JSON page twice.
+  int lists = 0, tables = 0, history = 0;
+  for (const std::string& target : service.RequestTargets()) {
+    lists += target == "/js/fundcode_search.js";
+    tables += PathOf(target) == "/f10/F10DataApi.aspx";
+    history += PathOf(target) == "/f10/lsjz";
+  }
+  EXPECT_EQ(lists, 2);
+  EXPECT_EQ(tables, 1);
+  EXPECT_EQ(history, 14);
+}
+
+}  // namespace
+
+}  // namespace dalvex
