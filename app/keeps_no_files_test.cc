@@ -145,8 +145,28 @@ int WaitWithin(pid_t child, std::chrono::seconds limit) {
   return -1;
 }
 
+// Names what differs between two snapshots, one line each.
+std::string Differences(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after) {
+  std::string lines;
+  for (const auto& [path, description] : after) {
+    const auto old = before.find(path);
+    if (old == before.end()) {
+      lines += "  new: " + path + "\n";
+    } else if (old->second != description) {
+      lines += "  changed: " + path + "\n";
+    }
+  }
+  for (const auto& [path, description] : before) {
+    if (!after.contains(path)) lines += "  gone: " + path + "\n";
+  }
+  return lines;
+}
+
 TEST(KeepsNoFiles, HomeFolderIsUnchangedAfterTheWindowHasClosed) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display: run through with_xvfb.sh";
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
   std::string pattern = (fs::temp_directory_path() / "dalvex-home.XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path home = pattern;
@@ -164,8 +184,6 @@ TEST(KeepsNoFiles, HomeFolderIsUnchangedAfterTheWindowHasClosed) {
   pid_t child = 0;
   ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
 
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
   Window window = None;
   const auto deadline = Clock::now() + std::chrono::seconds(30);
   int status = 0;
@@ -178,27 +196,24 @@ TEST(KeepsNoFiles, HomeFolderIsUnchangedAfterTheWindowHasClosed) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     window = FindWindowOfClass(display, "Dalvex");
   }
-  if (window == None) {
-    if (!ended) kill(child, SIGKILL), waitpid(child, &status, 0);
-    XCloseDisplay(display);
-    fs::remove_all(home);
-    FAIL() << (ended ? "the program ended before its window showed, wait status "
-                     : "no window of class Dalvex within 30 s, wait status ")
-           << status;
+  if (window != None) {
+    UseLikeAUser(display, window);
+    SendCloseRequest(display, window);
+    status = WaitWithin(child, std::chrono::seconds(30));
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the program did not end normally after the close request, wait status " << status;
+  } else {
+    ADD_FAILURE() << (ended ? "the program ended before its window showed, wait status "
+                            : "no window of class Dalvex within 30 s")
+                  << (ended ? std::to_string(status) : "");
   }
-  UseLikeAUser(display, window);
-  SendCloseRequest(display, window);
+  if (!ended && (window == None || status == -1)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
   XCloseDisplay(display);
-  status = WaitWithin(child, std::chrono::seconds(30));
-  if (status == -1) kill(child, SIGKILL), waitpid(child, &status, 0);
 
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the program did not end normally after the close request, wait status " << status;
-  const auto after = Snapshot(home);
-  EXPECT_EQ(after, before) << "the home folder changed";
-  for (const auto& [path, description] : after) {
-    if (!before.contains(path)) ADD_FAILURE() << "new in the home folder: " << path;
-  }
+  EXPECT_EQ(Differences(before, Snapshot(home)), "") << "the home folder changed";
   fs::remove_all(home);
 }
 
