@@ -1,16 +1,12 @@
 #include "testing/fake_fund_service.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <thread>
 
 #include "testing/fake_history_json.h"
+#include "testing/loopback_socket.h"
 
 namespace dalvex {
 
@@ -235,19 +231,8 @@ std::string WithQueryValue(const std::string& target, const std::string& key,
 }
 
 std::string UnreachableBaseUrl() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  int port = 1;  // nothing listens on port 1 on a test machine
-  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  if (fd >= 0) ::close(fd);
-  return "http://127.0.0.1:" + std::to_string(port);
+  // Nothing listens on the port once the socket that got it is closed.
+  return "http://127.0.0.1:" + std::to_string(loopback_socket::UnusedLoopbackPort());
 }
 
 }  // namespace testing_support

@@ -1,13 +1,5 @@
 #include "testing/loopback_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -33,11 +25,6 @@ std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-void SetNonBlocking(int fd) {
-  int flags = ::fcntl(fd, F_GETFL, 0);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
 // Parses the request head (request line and header lines, without the final
@@ -193,29 +180,9 @@ std::string ChunkedBody(const std::vector<std::string>& pieces) {
 }
 
 LoopbackServer::LoopbackServer(RequestHandler handler) : handler_(std::move(handler)) {
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
-  wakeRead_ = pipeFds[0];
-  wakeWrite_ = pipeFds[1];
-
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return;
-  int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, 64) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(fd);
-    return;
-  }
-  SetNonBlocking(fd);
-  listenFd_ = fd;
-  port_ = ntohs(address.sin_port);
+  if (!loopback_socket::MakeWake(wake_)) return;
+  listening_ = loopback_socket::ListenOnLoopback(port_);
+  if (listening_ == loopback_socket::kNoSocket) return;
   acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -224,12 +191,7 @@ LoopbackServer::~LoopbackServer() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  if (wakeWrite_ >= 0) {
-    char byte = 1;
-    // The pipe is never read, so it stays readable for every waiting thread.
-    while (::write(wakeWrite_, &byte, 1) < 0 && errno == EINTR) {
-    }
-  }
+  loopback_socket::RaiseWake(wake_);
   if (acceptThread_.joinable()) acceptThread_.join();
   std::vector<std::thread> threads;
   {
@@ -237,9 +199,8 @@ LoopbackServer::~LoopbackServer() {
     threads.swap(connectionThreads_);
   }
   for (auto& thread : threads) thread.join();
-  if (listenFd_ >= 0) ::close(listenFd_);
-  if (wakeRead_ >= 0) ::close(wakeRead_);
-  if (wakeWrite_ >= 0) ::close(wakeWrite_);
+  loopback_socket::Close(listening_);
+  loopback_socket::CloseWake(wake_);
 }
 
 std::string LoopbackServer::HostPort() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -274,27 +235,22 @@ bool LoopbackServer::Stopping() const {
 
 void LoopbackServer::AcceptLoop() {
   for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    int ready = ::poll(fds, 2, -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents != 0) return;
-    if ((fds[0].revents & POLLIN) == 0) continue;
-    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) continue;
+    const loopback_socket::WaitResult result =
+        loopback_socket::WaitFor(listening_, false, wake_, -1);
+    if (result != loopback_socket::WaitResult::kReady) return;
+    loopback_socket::Socket socket = loopback_socket::Accept(listening_);
+    if (socket == loopback_socket::kNoSocket) continue;
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_) {
-      ::close(fd);
+      loopback_socket::Close(socket);
       return;
     }
     std::size_t number = ++connections_;
-    connectionThreads_.emplace_back([this, fd, number] { ServeConnection(fd, number); });
+    connectionThreads_.emplace_back([this, socket, number] { ServeConnection(socket, number); });
   }
 }
 
-void LoopbackServer::ServeConnection(int fd, std::size_t connectionNumber) {
+void LoopbackServer::ServeConnection(loopback_socket::Socket fd, std::size_t connectionNumber) {
   std::string pending;
   bool open = true;
   while (open) {
@@ -361,45 +317,38 @@ void LoopbackServer::ServeConnection(int fd, std::size_t connectionNumber) {
     }
 
     // Need more bytes.
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    int ready = ::poll(fds, 2, -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (fds[1].revents != 0) break;
+    const loopback_socket::WaitResult result = loopback_socket::WaitFor(fd, false, wake_, -1);
+    if (result != loopback_socket::WaitResult::kReady) break;
     char buffer[16384];
-    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    const long n = loopback_socket::Receive(fd, buffer, sizeof buffer);
     if (n > 0) {
       pending.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      open = false;
-    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    } else if (n == 0 || n == -2) {
       open = false;
     }
   }
-  ::shutdown(fd, SHUT_RDWR);
-  ::close(fd);
+  loopback_socket::ShutdownAndClose(fd);
 }
 
 // Plays the script on the connection. False when the connection is to be
 // closed: the script closed it, the peer went away, or the server stops.
-bool LoopbackServer::RunScript(int fd, const ResponseScript& script) {
+bool LoopbackServer::RunScript(loopback_socket::Socket fd, const ResponseScript& script) {
   for (const ResponseStep& step : script) {
     switch (step.kind) {
       case ResponseStep::Kind::kSend: {
         std::size_t sent = 0;
         while (sent < step.bytes.size()) {
-          ssize_t n = ::send(fd, step.bytes.data() + sent, step.bytes.size() - sent, MSG_NOSIGNAL);
+          const long n =
+              loopback_socket::SendSome(fd, step.bytes.data() + sent, step.bytes.size() - sent);
           if (n > 0) {
             sent += static_cast<std::size_t>(n);
             continue;
           }
-          if (n < 0 && errno == EINTR) continue;
-          if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeRead_, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0 && errno != EINTR) return false;
-            if (fds[1].revents != 0) return false;
+          if (n == -1) {
+            if (loopback_socket::WaitFor(fd, true, wake_, -1) !=
+                loopback_socket::WaitResult::kReady) {
+              return false;
+            }
             continue;
           }
           return false;
@@ -413,9 +362,9 @@ bool LoopbackServer::RunScript(int fd, const ResponseScript& script) {
           auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
               deadline - std::chrono::steady_clock::now());
           if (left.count() <= 0) break;
-          pollfd wake = {wakeRead_, POLLIN, 0};
-          int ready = ::poll(&wake, 1, static_cast<int>(left.count()));
-          if (ready > 0) return false;
+          const loopback_socket::WaitResult result = loopback_socket::WaitFor(
+              loopback_socket::kNoSocket, false, wake_, static_cast<int>(left.count()));
+          if (result == loopback_socket::WaitResult::kWoken) return false;
         }
         break;
       }

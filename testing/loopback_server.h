@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/loopback_socket.h"
+
 namespace dalvex {
 
 namespace testing_support {
@@ -84,7 +86,7 @@ class LoopbackServer {
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   // False when the listening socket could not be set up (port() is then 0).
-  bool ok() const { return listenFd_ >= 0; }
+  bool ok() const { return listening_ != loopback_socket::kNoSocket; }
   std::uint16_t port() const { return port_; }
   // "127.0.0.1:<port>"
   std::string HostPort() const;
@@ -101,14 +103,13 @@ class LoopbackServer {
 
  private:
   void AcceptLoop();
-  void ServeConnection(int fd, std::size_t connectionNumber);
-  bool RunScript(int fd, const ResponseScript& script);
+  void ServeConnection(loopback_socket::Socket socket, std::size_t connectionNumber);
+  bool RunScript(loopback_socket::Socket socket, const ResponseScript& script);
   bool Stopping() const;
 
   RequestHandler handler_;
-  int listenFd_ = -1;
-  int wakeRead_ = -1;  // readable once the server stops
-  int wakeWrite_ = -1;
+  loopback_socket::Socket listening_ = loopback_socket::kNoSocket;
+  loopback_socket::Wake wake_;  // raised once the server stops
   std::uint16_t port_ = 0;
 
   mutable std::mutex mutex_;  // guards the log, counters and thread list

@@ -1,0 +1,166 @@
+#include "testing/delay_proxy.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+
+namespace dalvex::testing_support {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bytes on their way in one direction, each chunk with the moment it may be
+// delivered; an empty chunk is the sender's end of stream.
+struct Lane {
+  struct Chunk {
+    Clock::time_point due;
+    std::string bytes;  // empty: shut the receiving side for writing
+  };
+  std::deque<Chunk> inFlight;
+  bool readClosed = false;
+  bool writeShut = false;
+};
+
+int ConnectUpstream(std::uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  const int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+// Delivers what is due on `lane` to `to`; false when `to` failed.
+bool DeliverDue(Lane& lane, int to, Clock::time_point now) {
+  while (!lane.inFlight.empty() && lane.inFlight.front().due <= now) {
+    Lane::Chunk& chunk = lane.inFlight.front();
+    if (chunk.bytes.empty()) {
+      shutdown(to, SHUT_WR);
+      lane.writeShut = true;
+    } else {
+      std::size_t sent = 0;
+      while (sent < chunk.bytes.size()) {
+        const ssize_t n =
+            send(to, chunk.bytes.data() + sent, chunk.bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+      }
+    }
+    lane.inFlight.pop_front();
+  }
+  return true;
+}
+
+}  // namespace
+
+DelayProxy::DelayProxy(std::uint16_t upstreamPort, int oneWayDelayMilliseconds)
+    : upstreamPort_(upstreamPort), delayMilliseconds_(oneWayDelayMilliseconds) {
+  listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
+  if (listenFd_ < 0) return;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listenFd_, 64) != 0 ||
+      getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(listenFd_);
+    listenFd_ = -1;
+    return;
+  }
+  port_ = ntohs(address.sin_port);
+  acceptThread_ = std::thread([this] { AcceptLoop(); });
+}
+
+DelayProxy::~DelayProxy() {
+  stopping_ = true;
+  if (acceptThread_.joinable()) acceptThread_.join();
+  std::lock_guard<std::mutex> lock(threadsMutex_);
+  for (std::thread& relay : relays_) relay.join();
+  if (listenFd_ >= 0) close(listenFd_);
+}
+
+std::string DelayProxy::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void DelayProxy::AcceptLoop() {
+  while (!stopping_) {
+    pollfd waiting{listenFd_, POLLIN, 0};
+    if (poll(&waiting, 1, 50) <= 0) continue;
+    const int client = accept(listenFd_, nullptr, nullptr);
+    if (client < 0) continue;
+    const int one = 1;
+    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ++connections_;
+    std::lock_guard<std::mutex> lock(threadsMutex_);
+    relays_.emplace_back([this, client] { Relay(client); });
+  }
+}
+
+void DelayProxy::Relay(int client) {
+  const int upstream = ConnectUpstream(upstreamPort_);
+  if (upstream < 0) {
+    close(client);
+    return;
+  }
+  const auto delay = std::chrono::milliseconds(delayMilliseconds_);
+  // The handshake: the client's first bytes could leave only after a round
+  // trip on a real link.
+  const Clock::time_point established = Clock::now() + 2 * delay;
+  Lane toUpstream, toClient;
+  const int fds[2] = {client, upstream};
+  Lane* lanes[2] = {&toUpstream, &toClient};  // what each fd's reads feed
+  char buffer[64 * 1024];
+
+  while (!stopping_) {
+    const Clock::time_point now = Clock::now();
+    if (!DeliverDue(toUpstream, upstream, now) || !DeliverDue(toClient, client, now)) break;
+    if (toUpstream.writeShut && toClient.writeShut) break;
+
+    pollfd watch[2];
+    for (int i = 0; i < 2; ++i)
+      watch[i] = {fds[i], static_cast<short>(lanes[i]->readClosed ? 0 : POLLIN), 0};
+    int timeout = 50;
+    for (Lane* lane : lanes) {
+      if (lane->inFlight.empty()) continue;
+      const auto wait =
+          std::chrono::duration_cast<std::chrono::milliseconds>(lane->inFlight.front().due - now)
+              .count() +
+          1;
+      timeout = std::min<int>(timeout, static_cast<int>(std::max<long long>(0, wait)));
+    }
+    if (poll(watch, 2, timeout) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (!(watch[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t n = recv(fds[i], buffer, sizeof buffer, 0);
+      Lane& lane = *lanes[i];
+      Clock::time_point due = Clock::now() + delay;
+      if (i == 0 && due < established + delay) due = established + delay;
+      // Order is kept: nothing overtakes what was sent before it.
+      if (!lane.inFlight.empty() && due < lane.inFlight.back().due) due = lane.inFlight.back().due;
+      if (n > 0) {
+        lane.inFlight.push_back({due, std::string(buffer, static_cast<std::size_t>(n))});
+      } else {
+        lane.readClosed = true;
+        lane.inFlight.push_back({due, std::string()});
+      }
+    }
+  }
+  close(client);
+  close(upstream);
+}
+
+}  // namespace dalvex::testing_support
