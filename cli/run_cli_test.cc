@@ -367,6 +367,14 @@ TEST_P(RunCliTest, OneBoundAloneLeavesTheOtherOpen) {
       0);
 }
 
+TEST_P(RunCliTest, ServiceBaseMayEndInASlash) {
+  const CliRun run = RunWith({"000001", "--service", Base() + "//", "--format", "csv"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  for (const std::string& target : service_.RequestTargets()) {
+    EXPECT_EQ(target.rfind("//", 0), std::string::npos) << target;
+  }
+}
+
 TEST_P(RunCliTest, FundsInTroubleAreToldOnStandardErrorAndInJson) {
   // An unknown code between two good ones: its outcome is in the JSON and on
   // standard error, the others are counted, and the call ends with 4.
