@@ -12,6 +12,12 @@
 // server's connection count tells whether each side really reused one.
 // Times are wall-clock, since curl works in a child process; FetchPage's CPU
 // time is that of the calling thread (the server runs on threads of its own).
+//
+// Memory: a child process (this program again, started with
+// --fetch-child=URL) warms up with a small fetch, notes its peak resident
+// size at rest, fetches one large body and reports how far its peak rose,
+// in multiples of the body's size. The server stays in the parent, so its
+// copies of the body do not count.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,6 +26,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,6 +46,8 @@ using testing_support::LoopbackServer;
 using testing_support::ResponseScript;
 
 constexpr int kSmallFetches = 200;
+// Under the 64 MiB limit on a body, and large enough to dwarf the rest.
+constexpr std::size_t kHugeBodyBytes = 60u << 20;
 constexpr int kLargeFetches = 10;
 constexpr std::size_t kLargeBodyBytes = 2u << 20;  // the size of the fund list
 
@@ -51,9 +62,16 @@ const std::string& LargeResponse() {
   return response;
 }
 
+const std::string& HugeResponse() {
+  static const std::string response = testing_support::ResponseBytes(
+      200, "OK", {{"Content-Type", "text/html"}}, std::string(kHugeBodyBytes, 'h'));
+  return response;
+}
+
 LoopbackServer& Server() {
   static LoopbackServer server([](const HttpRequest& request) -> ResponseScript {
     if (request.target == "/large") return {testing_support::Send(LargeResponse())};
+    if (request.target == "/huge") return {testing_support::Send(HugeResponse())};
     return testing_support::OkResponse("<html><body>var r = [\"000001\",\"HXCZ\"];</body></html>");
   });
   return server;
@@ -168,8 +186,121 @@ void BM_FundListSideBySideWithCurl(benchmark::State& state) {
 }
 BENCHMARK(BM_FundListSideBySideWithCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), -1 when absent.
+// (getrusage's peak would not do: it survives exec, so a child would start
+// with its parent's.)
+long StatusKiB(const char* field) {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long value = -1;
+  const std::size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+      value = std::strtol(line + length + 1, nullptr, 10);
+      break;
+    }
+  }
+  std::fclose(status);
+  return value;
+}
+
+// Sets the peak resident size back to the present one.
+bool ResetPeak() {
+  FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+  if (clear == nullptr) return false;
+  const bool ok = std::fputs("5", clear) >= 0;
+  return std::fclose(clear) == 0 && ok;
+}
+
+long PeakResidentKiB() { return StatusKiB("VmHWM"); }
+
+// The child's side: rest, fetch once, print "<rest KiB> <peak KiB> <bytes>".
+int FetchChild(const std::string& url) {
+  FetchPage(Text(url.substr(0, url.rfind('/')) + "/js/fundcode_search.js"));
+  if (!ResetPeak()) return 1;
+  const long rest = StatusKiB("VmRSS");
+  std::size_t size = 0;
+  {
+    FetchOptions options;
+    const Text page = FetchPage(Text(url), options);
+    size = page.size();
+  }
+  std::printf("%ld %ld %zu\n", rest, PeakResidentKiB(), size);
+  return size > 0 ? 0 : 1;
+}
+
+// Runs the child on `url`; false when it failed.
+bool MeasureChild(const std::string& url, long& restKiB, long& peakKiB, std::size_t& bytes) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return false;
+  self[length] = '\0';
+  std::string flag = "--fetch-child=" + url;
+  char* argv[] = {self, flag.data(), nullptr};
+  int out[2];
+  if (pipe(out) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t got = 0;
+  while ((got = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
+  close(out[0]);
+  if (spawned != 0) return false;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return false;
+  }
+  return std::sscanf(text.c_str(), "%ld %ld %zu", &restKiB, &peakKiB, &bytes) == 3;
+}
+
+// How far one large fetch raises the peak resident size above the rest.
+void BM_PeakMemoryOfOneLargeFetch(benchmark::State& state) {
+  const std::string url = Server().BaseUrl() + (state.range(0) == 0 ? "/large" : "/huge");
+  double rise = 0, rest = 0, bodyBytes = 0;
+  for (auto _ : state) {
+    long restKiB = 0, peakKiB = 0;
+    std::size_t bytes = 0;
+    if (!MeasureChild(url, restKiB, peakKiB, bytes)) {
+      state.SkipWithError("the child failed");
+      return;
+    }
+    rise += static_cast<double>(peakKiB - restKiB) * 1024;
+    rest += static_cast<double>(restKiB) * 1024;
+    bodyBytes += static_cast<double>(bytes);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["body_MB"] = bodyBytes / n / 1e6;
+  state.counters["rest_MB"] = rest / n / 1e6;
+  state.counters["peak_rise_MB"] = rise / n / 1e6;
+  state.counters["rise_per_body"] = rise / bodyBytes;
+}
+BENCHMARK(BM_PeakMemoryOfOneLargeFetch)
+    ->Arg(0)  // the fund list's 2 MB
+    ->Arg(1)  // 60 MB
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace
 
 }  // namespace dalvex
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  constexpr const char* kChildFlag = "--fetch-child=";
+  if (argc == 2 && std::strncmp(argv[1], kChildFlag, std::strlen(kChildFlag)) == 0) {
+    return dalvex::FetchChild(argv[1] + std::strlen(kChildFlag));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

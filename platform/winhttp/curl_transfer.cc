@@ -425,7 +425,15 @@ std::size_t CurlTransfer::OnWrite(char* data, std::size_t size, std::size_t coun
   transfer->responseStarted_ = true;
   // A redirect's own body is read and dropped, so its connection can serve
   // the next hop.
-  if (!transfer->nextHop_) transfer->buffer_.append(data, length);
+  if (transfer->nextHop_) return length;
+  // libcurl may hand over many reads in one step; past a few of them the
+  // transfer waits until the caller has taken what is buffered, so a large
+  // body is never held here as well as by the caller.
+  if (transfer->Buffered() >= kMaxBufferedBytes) {
+    transfer->paused_ = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  transfer->buffer_.append(data, length);
   return length;
 }
 
@@ -580,6 +588,11 @@ bool CurlTransfer::Receive() {
 
 CurlTransfer::BodyState CurlTransfer::WaitForBody() {
   if (!finalHeadDone_) return BodyState::kError;
+  if (Buffered() == 0 && paused_ && !finished_) {
+    paused_ = false;
+    // May hand over the held data at once, through OnWrite.
+    if (curl_easy_pause(easy_, CURLPAUSE_CONT) != CURLE_OK) Finish(CURLE_RECV_ERROR);
+  }
   if (Buffered() == 0) Drive([&] { return Buffered() > 0; });
   if (Buffered() > 0) return BodyState::kData;
   return finished_ && result_ == CURLE_OK ? BodyState::kEnd : BodyState::kError;

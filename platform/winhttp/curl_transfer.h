@@ -62,6 +62,8 @@ class CurlTransfer {
   // The most bytes one response head may have (status line and header
   // lines); a longer head fails the response instead of filling memory.
   static constexpr std::size_t kMaxHeadBytes = 256 * 1024;
+  // Body bytes buffered before the transfer waits for the caller to read.
+  static constexpr std::size_t kMaxBufferedBytes = 1024 * 1024;
 
   explicit CurlTransfer(TransferSettings settings);
   ~CurlTransfer();
@@ -147,6 +149,7 @@ class CurlTransfer {
   std::vector<std::string> finalHead_;
   std::string buffer_;
   std::size_t readPos_ = 0;
+  bool paused_ = false;  // OnWrite asked libcurl to hold the body
 
   bool finished_ = false;
   CURLcode result_ = CURLE_OK;

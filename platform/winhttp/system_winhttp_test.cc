@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/winhttp/exchange_runner.h"
@@ -444,6 +446,39 @@ TEST(Response, BodiesArriveAsSent) {
     EXPECT_FALSE(result.readFailed) << c.name;
     EXPECT_EQ(result.body, c.body) << c.name;
   }
+}
+
+// The call set buffers little of a body ahead of the caller: a body that
+// is all there at once is still handed over a step at a time, so it is never
+// held here in full beside the caller's copy.
+TEST(Response, LittleOfALargeBodyIsBufferedAheadOfTheCaller) {
+  const std::string big(16 * 1024 * 1024, 'z');
+  LoopbackServer server([&](const HttpRequest&) { return OkResponse(big); });
+  HINTERNET session = Api().WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, u"", nullptr, 0);
+  HINTERNET connection = Api().WinHttpConnect(session, u"127.0.0.1", server.port(), 0);
+  HINTERNET request =
+      Api().WinHttpOpenRequest(connection, u"GET", u"/", nullptr, nullptr, nullptr, 0);
+  ASSERT_TRUE(Api().WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, 0));
+  ASSERT_TRUE(Api().WinHttpReceiveResponse(request, nullptr));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the body pile up
+  std::size_t total = 0;
+  DWORD mostAvailable = 0;
+  std::vector<char> chunk;
+  for (;;) {
+    DWORD available = 0;
+    ASSERT_TRUE(Api().WinHttpQueryDataAvailable(request, &available));
+    if (available == 0) break;
+    mostAvailable = std::max(mostAvailable, available);
+    chunk.resize(available);
+    DWORD read = 0;
+    ASSERT_TRUE(Api().WinHttpReadData(request, chunk.data(), available, &read));
+    total += read;
+  }
+  EXPECT_EQ(total, big.size());
+  EXPECT_LE(mostAvailable, 2u * 1024 * 1024);
+  Api().WinHttpCloseHandle(request);
+  Api().WinHttpCloseHandle(connection);
+  Api().WinHttpCloseHandle(session);
 }
 
 TEST(Response, LargeBodyReadInSmallPiecesArrivesIntact) {
