@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cstddef>
 
 #include "text/markers.h"
@@ -113,6 +115,59 @@ void BM_SplitText(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_SplitText)->Arg(kMiB)->Arg(2 * kMiB)->Unit(benchmark::kMicrosecond);
+
+// Gathering a query's rows: pages of 40 rows appended one after another, as
+// the query does. Each iteration gathers N rows and then 10N rows, so the
+// ratio of the two times is measured under the same machine load; linear
+// gathering gives about 10 (the goal is at most 10.5), a gatherer that moves
+// every row already gathered on each page gives far more.
+constexpr int kRowsPerPage = 40;
+
+// CPU time of this thread, so other work on a loaded machine does not count.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double GatherSeconds(const TextArray& page, int rows) {
+  const double start = ThreadSeconds();
+  TextArray all;
+  for (int gathered = 0; gathered < rows; gathered += kRowsPerPage) ArrayAppend(all, page);
+  benchmark::DoNotOptimize(all.At(1).data());
+  const double seconds = ThreadSeconds() - start;
+  if (ArraySize(all) < rows) return -1;
+  return seconds;
+}
+
+void BM_ArrayAppendTenfoldRows(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  TextArray page;
+  for (int i = 0; i < kRowsPerPage; ++i) {
+    ArrayAppend(
+        page, Utf8Literal("<td>2020-09-24</td><td class='tor bold'>4.8680</td><td>开放申购</td>"));
+  }
+  double small = 0, large = 0;
+  for (auto _ : state) {
+    const double one = GatherSeconds(page, rows);
+    const double ten = GatherSeconds(page, 10 * rows);
+    if (one < 0 || ten < 0) {
+      state.SkipWithError("rows went missing");
+      return;
+    }
+    small += one;
+    large += ten;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ms_rows"] = small / n * 1e3;
+  state.counters["ms_10x_rows"] = large / n * 1e3;
+  state.counters["ratio_10x_to_1x"] = large / small;
+}
+BENCHMARK(BM_ArrayAppendTenfoldRows)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
