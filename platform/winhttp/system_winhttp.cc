@@ -69,6 +69,9 @@ struct Request : Handle {
   HeaderBlock headers;
   std::unique_ptr<CurlTransfer> transfer;
   bool received = false;
+  // The raw header text, made on the first query (callers ask twice: for
+  // the size, then for the text).
+  std::optional<std::u16string> rawHeaders;
 };
 
 // A host name as it may stand in a URL: no blanks, controls or URL
@@ -370,13 +373,16 @@ class CurlWinHttp final : public WinHttpApi {
         infoLevel != WINHTTP_QUERY_RAW_HEADERS_CRLF || (index != nullptr && *index != 0)) {
       return kFalse;
     }
-    // The status line and each header line end in CRLF, then the empty line.
-    std::u16string text;
-    for (const std::string& line : request->transfer->ResponseHead()) {
-      text += BytesToUtf16(line);
+    if (!request->rawHeaders) {
+      // The status line and each header line end in CRLF, then the empty line.
+      std::u16string& text = request->rawHeaders.emplace();
+      for (const std::string& line : request->transfer->ResponseHead()) {
+        text += BytesToUtf16(line);
+        text += u"\r\n";
+      }
       text += u"\r\n";
     }
-    text += u"\r\n";
+    const std::u16string& text = *request->rawHeaders;
     std::size_t needed = (text.size() + 1) * sizeof(char16_t);
     if (needed > 0xFFFFFFFFu) return kFalse;
     if (buffer == nullptr || *bufferLength < needed) {
