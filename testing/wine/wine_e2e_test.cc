@@ -21,12 +21,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "query/query_fund.h"
 #include "testing/fake_fund_service.h"
@@ -264,9 +268,22 @@ class WineEndToEnd : public ::testing::Test {
   // Starts the program asking `serviceBase`; returns the start-up time in
   // milliseconds (process creation to shown window, measured inside Wine).
   double Launch(const std::string& serviceBase) {
+    // The probe's output goes to a file, not a pipe: the program it starts
+    // may hold on to the probe's standard output for as long as it runs.
+    char outputPath[] = "/tmp/dalvex-launch.XXXXXX";
+    const int output = mkstemp(outputPath);
+    EXPECT_GE(output, 0);
+    if (output >= 0) close(output);
     setenv("DALVEX_SERVICE_BASE", serviceBase.c_str(), 1);
-    const ProcessRun launched = Probe({"launch", WindowsPath(program_), "60000"});
+    const std::string command =
+        CommandLine({wine_, probe_, "launch", WindowsPath(program_), "60000"}) + " >" + outputPath;
+    const int raw = std::system(command.c_str());
     unsetenv("DALVEX_SERVICE_BASE");
+    ProcessRun launched;
+    launched.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(outputPath);
+    for (std::string line; std::getline(in, line);) launched.lines.push_back(line);
+    std::remove(outputPath);
     EXPECT_EQ(launched.status, 0) << (launched.lines.empty() ? "" : launched.lines.back());
     pid_ = launched.Value("pid");
     return launched.Value("startup_ms").empty() ? -1 : std::stod(launched.Value("startup_ms"));
