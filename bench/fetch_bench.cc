@@ -25,6 +25,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +46,7 @@ using testing_support::HttpRequest;
 using testing_support::LoopbackServer;
 using testing_support::ResponseScript;
 
-constexpr int kSmallFetches = 200;
+constexpr int kSmallFetches = 1000;
 // Under the 64 MiB limit on a body, and large enough to dwarf the rest.
 constexpr std::size_t kHugeBodyBytes = 60u << 20;
 constexpr int kLargeFetches = 10;
@@ -136,7 +137,13 @@ bool RunSideBySide(const std::string& path, int fetches, std::size_t expectedSiz
   totals.oursCpuSeconds += ThreadCpuSeconds() - cpuStart;
   totals.oursConnections += Server().ConnectionCount() - connections;
 
-  const double one = TimeCurl({url});
+  // curl's start-up, the least of three runs: a run slowed by other work
+  // would make curl's fetches look faster than they are.
+  double one = TimeCurl({url});
+  for (int i = 0; i < 2 && one >= 0; ++i) {
+    const double again = TimeCurl({url});
+    one = again < 0 ? again : std::min(one, again);
+  }
   connections = Server().ConnectionCount();
   const double many =
       TimeCurl(std::vector<std::string>(static_cast<std::size_t>(fetches) + 1, url));

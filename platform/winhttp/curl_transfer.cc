@@ -121,7 +121,7 @@ CurlTransfer::CurlTransfer(TransferSettings settings) : settings_(std::move(sett
   };
   set(CURLOPT_NOSIGNAL, 1L);
   // Large reads: a big body arrives in few steps, each handed on at once.
-  set(CURLOPT_BUFFERSIZE, 512L * 1024);
+  set(CURLOPT_BUFFERSIZE, 256L * 1024);
   if (CURLSH* share = SharedCaches::Get()) set(CURLOPT_SHARE, share);
   set(CURLOPT_HTTP_VERSION, settings_.http10 ? static_cast<long>(CURL_HTTP_VERSION_1_0)
                                              : static_cast<long>(CURL_HTTP_VERSION_1_1));

@@ -63,7 +63,7 @@ class CurlTransfer {
   // lines); a longer head fails the response instead of filling memory.
   static constexpr std::size_t kMaxHeadBytes = 256 * 1024;
   // Body bytes buffered before the transfer waits for the caller to read.
-  static constexpr std::size_t kMaxBufferedBytes = 1024 * 1024;
+  static constexpr std::size_t kMaxBufferedBytes = 256 * 1024;
 
   explicit CurlTransfer(TransferSettings settings);
   ~CurlTransfer();
