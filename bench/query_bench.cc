@@ -1,13 +1,20 @@
-// A whole query against the fake fund-data service on loopback: 4,800 trading
-// days at 40 rows a page (120 pages, 122 requests), with no added latency and
-// with 20 ms per response. Reports the wall time beside the sum of the added
-// latencies (the floor no sequential client can beat), the client thread's
-// CPU time (divide by "pages" for the time per page), and the process's peak
-// resident memory (the in-process fake service's 2 MB script included).
+// A whole query against the fake fund-data service on loopback, in both of
+// the service's shapes, 120 pages each: the table pages (4,800 days at 40
+// rows a page, 122 requests) and today's JSON history service (2,400 days at
+// its cap of 20 rows a page, after the fund list and the retired table
+// page's redirect and 404: 123 requests). With no added latency and with
+// 20 ms before every answer. The window's event pump runs at its real cost.
+//
+// Reported beside the wall time: the floor (requests x the added latency,
+// which no sequential client can beat) and the ratio wall / floor; the
+// client thread's CPU time per page; the process's peak resident memory (the
+// in-process fake service's 2 MB script included).
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
+#include <chrono>
+
+#include "bench/query_bench_support.h"
 #include "query/query_fund.h"
 #include "testing/fake_fund_service.h"
 #include "testing/recording_view.h"
@@ -18,49 +25,62 @@ namespace {
 
 using namespace testing_support;
 
-constexpr int kDays = 4800;
-constexpr int kPageSize = 40;
-constexpr int kPages = kDays / kPageSize;
-constexpr int kRequests = kPages + 2;
+constexpr int kPages = 120;
+constexpr int kTablePageSize = 40;
+constexpr int kJsonPageSize = 20;
 
-FakeFundData BenchData() {
+FakeFundData BenchData(int days) {
   FakeFundData data;
-  FakeFund fund;
-  fund.code = "000001";
-  fund.abbreviation = "HXCZHH";
-  fund.nameUtf8 = "华夏成长混合";
-  fund.typeUtf8 = "混合型-灵活";
-  fund.pinyin = "HUAXIACHENGZHANGHUNHE";
-  fund.days = MakeTradingDays(kDays, 2020, 9, 24, 1);
-  data.AddFund(std::move(fund));
+  data.AddFund(
+      MakeFund("000001", "华夏成长混合", "混合型-灵活", MakeTradingDays(days, 2020, 9, 24, 1)));
   return data;
 }
 
 void BM_WholeQuery(benchmark::State& state) {
+  const bool json = state.range(0) == 1;
   FakeFundServiceOptions options;
-  options.pageSize = kPageSize;
-  options.latencyMilliseconds = static_cast<int>(state.range(0));
-  FakeFundService service(BenchData(), options);
+  options.shape = json ? ServiceShape::kJsonHistory : ServiceShape::kTablePages;
+  options.pageSize = kTablePageSize;
+  options.historyPageSize = kJsonPageSize;
+  options.latencyMilliseconds = static_cast<int>(state.range(1));
+  FakeFundService service(BenchData(kPages * (json ? kJsonPageSize : kTablePageSize)), options);
   const Text base(service.BaseUrl());
+  bench_support::InstallCostlyPump();
 
+  double wallSeconds = 0;
+  double cpuSeconds = 0;
+  std::size_t requests = 0;
   for (auto _ : state) {
+    const std::size_t before = service.RequestCount();
+    const double cpuStart = bench_support::ThreadCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
     RecordingView view;
     view.SetInput(InputBox::编辑框_基金代码, "000001");
-    QueryFund(view, base);
-    benchmark::DoNotOptimize(view.LabelText(DayCountLabel(1)));
-    if (view.LabelText(DayCountLabel(1)).empty()) state.SkipWithError("query produced nothing");
+    const QueryResult result = QueryFund(view, base);  // a new session: the first query of a run
+    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpuSeconds += bench_support::ThreadCpuSeconds() - cpuStart;
+    requests = service.RequestCount() - before;
+    if (result.outcome != QueryOutcome::kDone || result.pagesFetched != kPages) {
+      state.SkipWithError("the query did not fetch every page");
+    }
   }
+  InstallEventPump(nullptr);
 
-  const double floorSeconds = kRequests * state.range(0) / 1000.0;
+  const double iterations = static_cast<double>(state.iterations());
+  const double floorSeconds = static_cast<double>(requests) * state.range(1) / 1000.0;
   state.counters["pages"] = kPages;
-  state.counters["latency_floor_s"] = floorSeconds;
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["requests"] = static_cast<double>(requests);
+  state.counters["floor_ms"] = floorSeconds * 1000.0;
+  if (floorSeconds > 0) state.counters["wall_over_floor"] = wallSeconds / iterations / floorSeconds;
+  state.counters["cpu_us_per_page"] = cpuSeconds / iterations / kPages * 1e6;
+  state.counters["peak_rss_MB"] = bench_support::PeakResidentMegabytes();
 }
 BENCHMARK(BM_WholeQuery)
-    ->Arg(0)
-    ->Arg(20)
+    ->ArgNames({"json", "latency_ms"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 20})
+    ->Args({1, 20})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -133,16 +134,18 @@ void DelayProxy::Relay(int client) {
     pollfd watch[2];
     for (int i = 0; i < 2; ++i)
       watch[i] = {fds[i], static_cast<short>(lanes[i]->readClosed ? 0 : POLLIN), 0};
-    int timeout = 50;
+    // Wake exactly when the next chunk is due (a millisecond poll would add
+    // up to a millisecond to every delivery), or after 50 ms to look at
+    // the stop flag.
+    Clock::time_point wake = now + std::chrono::milliseconds(50);
     for (Lane* lane : lanes) {
-      if (lane->inFlight.empty()) continue;
-      const auto wait =
-          std::chrono::duration_cast<std::chrono::milliseconds>(lane->inFlight.front().due - now)
-              .count() +
-          1;
-      timeout = std::min<int>(timeout, static_cast<int>(std::max<long long>(0, wait)));
+      if (!lane->inFlight.empty()) wake = std::min(wake, lane->inFlight.front().due);
     }
-    if (poll(watch, 2, timeout) < 0) break;
+    const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::max(wake - now, Clock::duration::zero()));
+    const timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000),
+                           static_cast<long>(wait.count() % 1'000'000'000)};
+    if (ppoll(watch, 2, &timeout, nullptr) < 0) break;
     for (int i = 0; i < 2; ++i) {
       if (!(watch[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       const ssize_t n = recv(fds[i], buffer, sizeof buffer, 0);

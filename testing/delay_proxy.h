@@ -1,0 +1,48 @@
+#pragma once
+// A TCP relay on 127.0.0.1 that makes loopback behave like a distant network
+// link: every byte is delivered a fixed one-way delay after it was sent, in
+// both directions, and a new connection pays one round trip before its first
+// bytes go on, as a TCP handshake does. Benchmarks put it between the client
+// and a fake service to see what a query costs over a real network
+// (connection reuse, sequential round trips) without a kernel traffic shaper.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dalvex::testing_support {
+
+class DelayProxy {
+ public:
+  // Relays every connection to 127.0.0.1:`upstreamPort`.
+  DelayProxy(std::uint16_t upstreamPort, int oneWayDelayMilliseconds);
+  ~DelayProxy();
+  DelayProxy(const DelayProxy&) = delete;
+  DelayProxy& operator=(const DelayProxy&) = delete;
+
+  bool ok() const { return listenFd_ >= 0; }
+  // "http://127.0.0.1:<port>"
+  std::string BaseUrl() const;
+  // Client connections accepted so far.
+  std::size_t ConnectionCount() const { return connections_.load(); }
+
+ private:
+  void AcceptLoop();
+  void Relay(int client);
+
+  std::uint16_t upstreamPort_;
+  int delayMilliseconds_;
+  int listenFd_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> connections_{0};
+  std::mutex threadsMutex_;
+  std::vector<std::thread> relays_;
+  std::thread acceptThread_;
+};
+
+}  // namespace dalvex::testing_support
