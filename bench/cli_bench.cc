@@ -8,7 +8,7 @@
 // window queried ten times in one run (one session, the fund list fetched
 // for every query, as the window does) beside one `dalvex-cli` call with the
 // ten codes (the fund list fetched once). Each iteration runs both, one after
-// the other, so drift hits both alike; the reported time is the terminal
+// the other in alternating order, so drift hits both alike; the reported time is the terminal
 // program's, with the window's time and the ratio terminal / window beside
 // it. The floor is the terminal call's answers times the added latency: no
 // sequential client can be faster, and a time below it would mean the
@@ -88,17 +88,32 @@ void BM_WholeCall(benchmark::State& state) {
   FakeFundService service(BenchData(), options);
   const std::string base = service.BaseUrl();
 
+  // One untimed round first: the process-wide connection cache and the fake
+  // service's buffers are then warm for both sides alike. The order of the
+  // two sides alternates from one iteration to the next, so neither always
+  // runs on the connections the other left open.
+  WindowSeconds(base, funds, state);
+  CliSeconds(base, funds, state);
+
   double windowTotal = 0;
   double cliTotal = 0;
   std::size_t cliAnswers = 0;
   std::size_t windowAnswers = 0;
+  bool windowFirst = true;
   for (auto _ : state) {
-    const std::size_t before = service.RequestCount();
-    const double window = WindowSeconds(base, funds, state);
-    const std::size_t middle = service.RequestCount();
-    const double cli = CliSeconds(base, funds, state);
-    windowAnswers = middle - before;
-    cliAnswers = service.RequestCount() - middle;
+    double window = 0;
+    double cli = 0;
+    for (const bool runWindow : {windowFirst, !windowFirst}) {
+      const std::size_t before = service.RequestCount();
+      if (runWindow) {
+        window = WindowSeconds(base, funds, state);
+        windowAnswers = service.RequestCount() - before;
+      } else {
+        cli = CliSeconds(base, funds, state);
+        cliAnswers = service.RequestCount() - before;
+      }
+    }
+    windowFirst = !windowFirst;
     state.SetIterationTime(cli);
     windowTotal += window;
     cliTotal += cli;
@@ -117,11 +132,16 @@ BENCHMARK(BM_WholeCall)
     ->ArgNames({"funds", "latency_ms"})
     ->Args({1, 0})
     ->Args({kFunds, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK(BM_WholeCall)
+    ->ArgNames({"funds", "latency_ms"})
     ->Args({1, 20})
     ->Args({kFunds, 20})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(2);
 
 }  // namespace
 
