@@ -30,10 +30,11 @@ test_packages=(
   desktop-file-utils appstream curl
 )
 
-# The Windows program's tests: the mingw-w64 cross compiler, Wine to run its
-# test programs, and GoogleTest's sources to build with the cross compiler.
+# The Windows program's tests (scripts/test_windows.sh): the mingw-w64 cross
+# compiler, Wine to run its test programs, GoogleTest's sources to build with
+# the cross compiler, and the locale definitions that give Wine code page 936.
 windows_test_packages=(
-  g++-mingw-w64-x86-64-posix wine64 googletest
+  g++-mingw-w64-x86-64-posix wine wine64 googletest locales
 )
 
 case "${1:-tests}" in
