@@ -424,15 +424,20 @@ TEST_F(WineEndToEnd, CodeBoxTakesSixCharactersAndTypingADateUnticksSinceInceptio
   EXPECT_EQ(window.TextAt(kCodeBox.x, kCodeBox.y), "123456");
   EXPECT_EQ(window.At(kSinceInception.x, kSinceInception.y)->checked, "1");
 
-  // Ticked again, then a date typed and deleted: unticked each time.
+  // In each date box: a character typed unticks "成立以来"; ticked again,
+  // the character deleted unticks it again, and the typed date stays while
+  // the box is ticked.
+  const auto checked = [this] { return Read().At(kSinceInception.x, kSinceInception.y)->checked; };
   for (const FormPlace& box : {kStartBox, kEndBox}) {
-    ClickOn(window, kSinceInception);
-    ASSERT_EQ(Read().At(kSinceInception.x, kSinceInception.y)->checked, "1");
+    if (checked() != "1") ClickOn(window, kSinceInception);
+    ASSERT_EQ(checked(), "1");
     TypeInto(window, box, "2");
-    EXPECT_EQ(Read().At(kSinceInception.x, kSinceInception.y)->checked, "0");
+    EXPECT_EQ(checked(), "0");
     ClickOn(window, kSinceInception);
-    ASSERT_EQ(Read().At(kSinceInception.x, kSinceInception.y)->checked, "1");
-    Xdotool({"key", "BackSpace"});
+    ASSERT_EQ(checked(), "1");
+    EXPECT_EQ(Read().TextAt(box.x, box.y), "2");
+    ClickOn(window, box);
+    Xdotool({"key", "End", "BackSpace"});
     window = Read();
     EXPECT_EQ(window.TextAt(box.x, box.y), "");
     EXPECT_EQ(window.At(kSinceInception.x, kSinceInception.y)->checked, "0");
