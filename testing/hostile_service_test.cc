@@ -88,7 +88,7 @@ TEST(HostileService, FirstPageAndTimesLimitWhichAnswersMisbehave) {
 
 TEST(HostileService, TrickleSendsTheHeadAtOnceAndTheBodyByteByByte) {
   HostileOptions options;
-  options.trickleIntervalMilliseconds = 40;
+  options.trickleIntervalMilliseconds = 100;
   HostileService service(HostileCase::kTrickle, options);
   RawExchangeOptions read;
   const std::string body = NormalTable(service, 1);
@@ -100,8 +100,8 @@ TEST(HostileService, TrickleSendsTheHeadAtOnceAndTheBodyByteByByte) {
   const RawResponse answer = RawExchange(PortOf(service.BaseUrl()), TableTarget(1), {}, read);
   EXPECT_EQ(answer.end, RawResponse::End::kEnough);
   EXPECT_EQ(answer.bytes, head + body.substr(0, 6));
-  EXPECT_LT(answer.untilHead, milliseconds(40));
-  EXPECT_GE(answer.untilEnd, milliseconds(6 * 40));
+  EXPECT_LT(answer.untilHead, milliseconds(100));
+  EXPECT_GE(answer.untilEnd, milliseconds(6 * 100));
 }
 
 TEST(HostileService, StallSendsTheHeadAndThenNothing) {

@@ -1,0 +1,373 @@
+// Whole queries against a misbehaving service over real sockets: each ends
+// within the time it states, with the labels and status line it states, and
+// with its memory under the bound it states.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "query/history_request.h"
+#include "query/query_fund.h"
+#include "testing/fake_fund_data.h"
+#include "testing/hostile_service.h"
+#include "testing/recording_view.h"
+#include "text/utf8_literal.h"
+
+namespace dalvex {
+
+namespace {
+
+using std::chrono::seconds;
+using testing_support::ExpectedStatistics;
+using testing_support::FundDay;
+using testing_support::HostileCase;
+using testing_support::HostileCaseName;
+using testing_support::HostileOptions;
+using testing_support::HostileService;
+using testing_support::HostileTarget;
+using testing_support::HttpRequest;
+using testing_support::PathOf;
+using testing_support::ServiceShape;
+
+// Ends the test program when a query outlives twice its bound, so a hang
+// fails with a message instead of stalling the run.
+class Watchdog {
+ public:
+  Watchdog(const char* what, seconds bound)
+      : thread_([this, what, bound] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!done_.wait_for(lock, 2 * bound, [this] { return finished_; })) {
+            std::fprintf(stderr, "%s: the query did not end within %lld s\n", what,
+                         static_cast<long long>(2 * bound.count()));
+            std::_Exit(1);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
+};
+
+// The process's peak resident size (VmHWM), and a reset of it, so each query
+// measures its own peak.
+std::uint64_t PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+std::uint64_t CurrentResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// AddressSanitizer keeps freed memory in quarantine, so under it the resident
+// size measures the sanitizer rather than the query.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasures = false;
+#else
+constexpr bool kMemoryMeasures = true;
+#endif
+
+struct QueryRun {
+  QueryResult result;
+  RecordingView view;
+  std::chrono::steady_clock::duration took{};
+  std::uint64_t peakGrowth = 0;  // above the resident size before the query
+};
+
+QueryRun Query(const HostileService& service, const char* what, seconds bound) {
+  QueryRun run;
+  run.view.SetInput(InputBox::编辑框_基金代码, Text(HostileService::kFundCode));
+  run.view.SetSinceInceptionChecked(true);
+  ResetPeak();
+  const std::uint64_t before = CurrentResidentBytes();
+  const auto start = std::chrono::steady_clock::now();
+  {
+    Watchdog watchdog(what, bound);
+    run.result = QueryFund(run.view, Text(service.BaseUrl()));
+  }
+  run.took = std::chrono::steady_clock::now() - start;
+  const std::uint64_t peak = PeakResidentBytes();
+  run.peakGrowth = peak > before ? peak - before : 0;
+  EXPECT_LT(run.took, bound) << what;
+  return run;
+}
+
+const std::vector<FundDay>& FundDays(const HostileService& service) {
+  return service.data().Find(HostileService::kFundCode)->days;
+}
+
+// Days `from` up to `to` (not included) of the fund, newest first.
+std::vector<FundDay> DaySlice(const HostileService& service, std::size_t from, std::size_t to) {
+  const std::vector<FundDay>& all = FundDays(service);
+  return std::vector<FundDay>(all.begin() + from, all.begin() + std::min(to, all.size()));
+}
+
+// Counted days (rises plus falls, Monday to Friday), computed apart from the
+// program: the day labels' sum.
+std::int64_t CountedDays(const std::vector<FundDay>& days) {
+  const auto labels = ExpectedStatistics(days);
+  std::int64_t sum = 0;
+  for (int k = 10; k < 15; ++k) sum += std::stoll(labels[k]);
+  return sum;
+}
+
+void ExpectLabels(const RecordingView& view, const std::vector<FundDay>& days) {
+  const auto expected = ExpectedStatistics(days);
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_EQ(view.LabelText(RiseLabel(k)), Utf8Literal(expected[k - 1])) << "rise " << k;
+    EXPECT_EQ(view.LabelText(FallLabel(k)), Utf8Literal(expected[4 + k])) << "fall " << k;
+    EXPECT_EQ(view.LabelText(DayCountLabel(k)), Utf8Literal(expected[9 + k])) << "days " << k;
+  }
+}
+
+void ExpectStatus(const RecordingView& view, const std::string& utf8) {
+  EXPECT_EQ(view.LastStatus(), Utf8Literal(utf8));
+}
+
+bool Contains(const Text& text, const std::string& utf8) {
+  return text.find(Utf8Literal(utf8)) != Text::npos;
+}
+
+std::size_t CountPath(const std::vector<HttpRequest>& requests, const std::string& path) {
+  std::size_t count = 0;
+  for (const HttpRequest& request : requests) count += PathOf(request.target) == path;
+  return count;
+}
+
+// The table page 1 misbehaves in a way that leaves no page count: the query
+// takes the whole history from the JSON service instead.
+class TablePageOneFails : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(TablePageOneFails, HistoryComesWholeFromTheJsonService) {
+  HostileService service(GetParam());
+  const QueryRun run = Query(service, HostileCaseName(GetParam()), seconds(20));
+
+  EXPECT_EQ(run.result.outcome, QueryOutcome::kDone);
+  EXPECT_EQ(run.result.source, HistorySource::kJsonHistory);
+  EXPECT_TRUE(run.result.failedPages.empty());
+  ExpectLabels(run.view, FundDays(service));
+  ExpectStatus(run.view, "完成：共统计 " + std::to_string(CountedDays(FundDays(service))) +
+                             " 天，数据来自历史净值接口");
+  EXPECT_EQ(run.view.LabelText(ResultLabel::标签基金名称),
+            Utf8Literal("华夏成长混合混合型灵活"));  // the name and type, Chinese only
+  const std::vector<HttpRequest> requests = service.Requests();
+  ASSERT_GE(requests.size(), 5u);
+  EXPECT_EQ(requests[0].target, "/js/fundcode_search.js");
+  EXPECT_EQ(PathOf(requests[1].target), "/f10/F10DataApi.aspx");
+  EXPECT_EQ(CountPath(requests, "/f10/lsjz"), 3u);  // 60 days, 20 a page
+  EXPECT_EQ(requests.back().Header("Referer").value_or(""),
+            "http://127.0.0.1:" + std::to_string(service.port()) + "/jjjz_000001.html");
+  if (kMemoryMeasures && GetParam() != HostileCase::kHugeBody) {
+    EXPECT_LT(run.peakGrowth, 32ull << 20) << "peak growth " << (run.peakGrowth >> 20) << " MiB";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, TablePageOneFails,
+                         ::testing::Values(HostileCase::kResetMidBody, HostileCase::kRedirectLoop,
+                                           HostileCase::kHugeBody, HostileCase::kHugeHeaderLine,
+                                           HostileCase::kBinaryGarbage, HostileCase::kHttp09),
+                         [](const auto& info) { return std::string(HostileCaseName(info.param)); });
+
+// Table rows ("<tr><td>...</tr>") that arrived whole in `bytes`.
+std::size_t WholeRowsIn(const std::string& bytes) {
+  std::size_t rows = 0;
+  for (std::size_t at = bytes.find("<tr><td>"); at != std::string::npos;
+       at = bytes.find("<tr><td>", at + 1)) {
+    rows += bytes.find("</tr>", at) != std::string::npos;
+  }
+  return rows;
+}
+
+TEST(HostileQuery, APageResetTwiceIsListedAndTheOtherPagesCount) {
+  HostileOptions options;
+  options.firstPage = 2;
+  options.lastPage = 2;
+  HostileService service(HostileCase::kResetMidBody, options);
+  const QueryRun run = Query(service, "reset page 2", seconds(20));
+
+  // The rows of the cut page that did arrive whole count, as they would from
+  // any page (the service sends the first half of the page, then resets).
+  const std::string pageTwo = service.data().TablePage("000001", 2, 20, "", "");
+  const std::size_t arrived = WholeRowsIn(pageTwo.substr(0, pageTwo.size() / 2));
+  ASSERT_GT(arrived, 0u);
+  ASSERT_LT(arrived, 20u);
+  std::vector<FundDay> counted = DaySlice(service, 0, 20 + arrived);
+  const std::vector<FundDay> third = DaySlice(service, 40, 60);
+  counted.insert(counted.end(), third.begin(), third.end());
+  ExpectLabels(run.view, counted);
+  EXPECT_EQ(run.result.source, HistorySource::kTablePages);
+  ASSERT_EQ(run.result.failedPages.size(), 1u);
+  EXPECT_EQ(run.result.failedPages[0].what, Utf8Literal("净值表第 2 页"));
+  EXPECT_TRUE(Contains(run.view.LastStatus(), "统计不完整"));
+  EXPECT_TRUE(Contains(run.view.LastStatus(), "净值表第 2 页"));
+  std::size_t pageTwoRequests = 0;
+  for (const std::string& target : service.RequestTargets()) {
+    pageTwoRequests += target.find("&page=2&") != std::string::npos;
+  }
+  EXPECT_EQ(pageTwoRequests, 2u);  // asked once more, then given up
+}
+
+// A 200 MB answer is read up to the body cap (64 MiB) and dropped; the query
+// holds at most one and a half times the largest body it accepts.
+TEST(HostileQuery, AHugeBodyPeaksBelowOneAndAHalfBodyCaps) {
+  HostileService service(HostileCase::kHugeBody);
+  const QueryRun run = Query(service, "200 MB body", seconds(60));
+
+  EXPECT_EQ(run.result.source, HistorySource::kJsonHistory);
+  if (!kMemoryMeasures) GTEST_SKIP() << "the resident size measures the sanitizer here";
+  EXPECT_LT(run.peakGrowth, 96ull << 20) << "peak growth " << (run.peakGrowth >> 20) << " MiB";
+}
+
+TEST(HostileQuery, APageResetOnceIsWholeOnItsRetry) {
+  HostileOptions options;
+  options.firstPage = 2;
+  options.lastPage = 2;
+  options.times = 1;
+  HostileService service(HostileCase::kResetMidBody, options);
+  const QueryRun run = Query(service, "reset page 2 once", seconds(20));
+
+  ExpectLabels(run.view, FundDays(service));
+  EXPECT_TRUE(run.result.failedPages.empty());
+  ExpectStatus(run.view, "完成：共统计 " + std::to_string(CountedDays(FundDays(service))) +
+                             " 天，数据来自净值表页");
+}
+
+// A page count no history has, with rows on every page: the loop stops at the
+// most pages a real history can hold and says so.
+class ImpossiblePageCount : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(ImpossiblePageCount, StopsAtTheMostPagesBelieved) {
+  HostileService service(GetParam());
+  const QueryRun run = Query(service, HostileCaseName(GetParam()), seconds(120));
+
+  // Page p holds the fund's page (p - 1) % 3 + 1.
+  std::vector<FundDay> counted;
+  for (std::int64_t page = 1; page <= kMostPagesBelieved; ++page) {
+    const std::size_t from = static_cast<std::size_t>((page - 1) % 3) * 20;
+    const std::vector<FundDay> rows = DaySlice(service, from, from + 20);
+    counted.insert(counted.end(), rows.begin(), rows.end());
+  }
+  ExpectLabels(run.view, counted);
+  EXPECT_EQ(run.result.pagesFetched, kMostPagesBelieved);
+  EXPECT_TRUE(run.result.pageCountDisbelieved);
+  EXPECT_TRUE(Contains(run.view.LastStatus(), "不可信"));
+  // Page 1 once for its count, then every page believed.
+  EXPECT_EQ(CountPath(service.Requests(), "/f10/F10DataApi.aspx"),
+            static_cast<std::size_t>(kMostPagesBelieved + 1));
+  if (kMemoryMeasures) {
+    EXPECT_LT(run.peakGrowth, 100ull << 20) << "peak growth " << (run.peakGrowth >> 20) << " MiB";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, ImpossiblePageCount,
+                         ::testing::Values(HostileCase::kPagesInt32Max,
+                                           HostileCase::kPagesTwentyDigits),
+                         [](const auto& info) { return std::string(HostileCaseName(info.param)); });
+
+TEST(HostileQuery, ANegativePageCountFetchesNoPage) {
+  HostileService service(HostileCase::kPagesNegative);
+  const QueryRun run = Query(service, "pages:-5", seconds(10));
+
+  ExpectLabels(run.view, {});
+  EXPECT_EQ(run.result.outcome, QueryOutcome::kNoRows);
+  ExpectStatus(run.view, "服务已应答，但此范围内没有净值数据");
+  EXPECT_EQ(service.RequestCount(), 2u);
+}
+
+TEST(HostileQuery, EmptyPagesWithoutEndStopAfterFiveInARow) {
+  HostileService service(HostileCase::kEmptyPagesWithoutEnd);
+  const QueryRun run = Query(service, "empty pages", seconds(10));
+
+  ExpectLabels(run.view, DaySlice(service, 0, 20));
+  EXPECT_EQ(run.result.pagesFetched, 1 + kFruitlessPagesInARow);
+  EXPECT_TRUE(run.result.pageCountDisbelieved);
+  EXPECT_TRUE(Contains(run.view.LastStatus(), "不可信"));
+  EXPECT_EQ(service.RequestCount(), 2u + 1 + kFruitlessPagesInARow);
+}
+
+// The JSON history in the service's present shape, misbehaving.
+HostileOptions JsonHistoryHostile() {
+  HostileOptions options;
+  options.shape = ServiceShape::kJsonHistory;
+  options.target = HostileTarget::kHistoryPages;
+  return options;
+}
+
+TEST(HostileQuery, EnormousTotalCountEndsWhenPagesRepeat) {
+  HostileService service(HostileCase::kPagesInt32Max, JsonHistoryHostile());
+  const QueryRun run = Query(service, "TotalCount 2147483647", seconds(20));
+
+  // Pages 1 to 3 bring the 60 days; page 4 brings page 1's again: nothing new.
+  ExpectLabels(run.view, FundDays(service));
+  EXPECT_EQ(run.result.source, HistorySource::kJsonHistory);
+  EXPECT_EQ(CountPath(service.Requests(), "/f10/lsjz"), 4u);
+  EXPECT_TRUE(run.result.pageCountDisbelieved);
+}
+
+TEST(HostileQuery, EmptyJsonPagesEndTheLoop) {
+  HostileService service(HostileCase::kEmptyPagesWithoutEnd, JsonHistoryHostile());
+  const QueryRun run = Query(service, "empty JSON pages", seconds(20));
+
+  ExpectLabels(run.view, DaySlice(service, 0, 20));
+  EXPECT_EQ(CountPath(service.Requests(), "/f10/lsjz"), 2u);
+}
+
+// The slow ones: a time-out has to pass (30 s a phase, 60 s a whole exchange).
+
+TEST(HostileQuery, ATricklingFundListEndsAtTheExchangeLimitAndTheHistoryStillCounts) {
+  HostileOptions options;
+  options.target = HostileTarget::kFundList;
+  HostileService service(HostileCase::kTrickle, options);
+  const QueryRun run = Query(service, "trickling fund list", seconds(90));
+
+  EXPECT_GE(run.took, seconds(30));
+  // The bytes that came before the limit (one each 300 ms) hold the fund's
+  // entry, which opens the list, so the name still shows, as from a cut list.
+  EXPECT_EQ(run.view.LabelText(ResultLabel::标签基金名称), Utf8Literal("华夏成长混合混合型灵活"));
+  ExpectLabels(run.view, FundDays(service));
+  EXPECT_TRUE(run.result.fundListFailed);
+  EXPECT_TRUE(Contains(run.view.LastStatus(), "基金列表下载失败"));
+}
+
+TEST(HostileQuery, AStalledPageIsAskedOnceMoreThenListedAsFailed) {
+  HostileOptions options;
+  options.firstPage = 3;
+  HostileService service(HostileCase::kStallAfterHeaders, options);
+  const QueryRun run = Query(service, "stalled page 3", seconds(150));
+
+  ExpectLabels(run.view, DaySlice(service, 0, 40));
+  ASSERT_EQ(run.result.failedPages.size(), 1u);
+  EXPECT_EQ(run.result.failedPages[0].what, Utf8Literal("净值表第 3 页"));
+  EXPECT_TRUE(Contains(run.view.LastStatus(), "统计不完整"));
+}
+
+}  // namespace
+
+}  // namespace dalvex
