@@ -17,6 +17,8 @@
 #include "query/history_request.h"
 #include "query/query_fund.h"
 #include "testing/fake_fund_data.h"
+#include "testing/fake_fund_service.h"
+#include "testing/fake_history_json.h"
 #include "testing/hostile_service.h"
 #include "testing/recording_view.h"
 #include "text/utf8_literal.h"
@@ -27,13 +29,21 @@ namespace {
 
 using std::chrono::seconds;
 using testing_support::ExpectedStatistics;
+using testing_support::FakeFundData;
+using testing_support::FakeFundService;
+using testing_support::FakeFundServiceOptions;
 using testing_support::FundDay;
+using testing_support::HistoryFault;
+using testing_support::HistoryOddity;
+using testing_support::HistoryOddityName;
 using testing_support::HostileCase;
 using testing_support::HostileCaseName;
 using testing_support::HostileOptions;
 using testing_support::HostileService;
 using testing_support::HostileTarget;
 using testing_support::HttpRequest;
+using testing_support::MakeFund;
+using testing_support::MakeTradingDays;
 using testing_support::PathOf;
 using testing_support::ServiceShape;
 
@@ -367,6 +377,68 @@ TEST(HostileQuery, AStalledPageIsAskedOnceMoreThenListedAsFailed) {
   EXPECT_EQ(run.result.failedPages[0].what, Utf8Literal("净值表第 3 页"));
   EXPECT_TRUE(Contains(run.view.LastStatus(), "统计不完整"));
 }
+
+// The service in its present shape, whose JSON history page 2 answers
+// something unreadable: the page is listed as failed, pages 1 and 3 count, and
+// the query ends. A failed request is asked for once more; a whole answer
+// that cannot be read is not.
+struct UnreadablePage {
+  std::string name;
+  HistoryFault fault;
+  std::size_t timesAsked;
+};
+
+class UnreadableHistoryPage : public ::testing::TestWithParam<UnreadablePage> {};
+
+TEST_P(UnreadableHistoryPage, IsListedAndTheOtherPagesCount) {
+  FakeFundData data;
+  data.AddFund(
+      MakeFund("000001", "华夏成长混合", "混合型-灵活", MakeTradingDays(60, 2020, 9, 24, 23)));
+  FakeFundServiceOptions options;
+  options.shape = ServiceShape::kJsonHistory;
+  options.scriptBytes = 2'000;
+  FakeFundService service(std::move(data), options);
+  service.SetHistoryFault(2, GetParam().fault);
+  RecordingView view;
+  view.SetInput(InputBox::编辑框_基金代码, Text("000001"));
+  view.SetSinceInceptionChecked(true);
+  QueryResult result;
+  {
+    Watchdog watchdog(GetParam().name.c_str(), seconds(20));
+    result = QueryFund(view, Text(service.BaseUrl()));
+  }
+
+  const std::vector<FundDay>& days = service.data().Find("000001")->days;
+  std::vector<FundDay> counted(days.begin(), days.begin() + 20);
+  counted.insert(counted.end(), days.begin() + 40, days.end());
+  ExpectLabels(view, counted);
+  EXPECT_EQ(result.source, HistorySource::kJsonHistory);
+  ASSERT_EQ(result.failedPages.size(), 1u);
+  EXPECT_EQ(result.failedPages[0].what, Utf8Literal("历史净值第 2 页"));
+  EXPECT_TRUE(Contains(view.LastStatus(), "统计不完整"));
+  std::size_t pageTwo = 0;
+  for (const std::string& target : service.RequestTargets()) {
+    pageTwo += target.find("pageIndex=2&") != std::string::npos;
+  }
+  EXPECT_EQ(pageTwo, GetParam().timesAsked);
+}
+
+std::vector<UnreadablePage> UnreadablePages() {
+  const std::vector<FundDay> rows = MakeTradingDays(20, 2020, 8, 26, 23);
+  std::vector<UnreadablePage> pages;
+  for (HistoryOddity oddity : {HistoryOddity::kNotJson, HistoryOddity::kTruncated,
+                               HistoryOddity::kDataString, HistoryOddity::kListNotArray}) {
+    pages.push_back({HistoryOddityName(oddity),
+                     {HistoryFault::Kind::kBody, OddHistoryBody(oddity, rows, 60), -1},
+                     1});
+  }
+  pages.push_back({"ServerError", {HistoryFault::Kind::kServerError, "", -1}, 2});
+  pages.push_back({"CutMidBody", {HistoryFault::Kind::kCloseMidBody, "", -1}, 2});
+  return pages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fake, UnreadableHistoryPage, ::testing::ValuesIn(UnreadablePages()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 
