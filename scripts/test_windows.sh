@@ -93,32 +93,49 @@ record_result() {
   if (($3 > 0)); then failed_suites+=("$1"); fi
 }
 
+# The tests left out under Wine, with their reasons (testing/wine/).
+known_differences=testing/wine/known_differences.txt
+
 # run_suite EXE: runs one GoogleTest program under Wine and records it. A
 # program that ends abnormally counts as one failure even when it printed no
-# count.
+# count. Tests listed in the known differences are left out and counted as
+# skipped, each with its reason.
 run_suite() {
-  local exe=$1 name log status passed failed skipped t0
+  local exe=$1 name log status passed failed skipped left_out t0 filter=() patterns=""
+  local program pattern reason
   name=$(basename "$exe" .exe)
   log="$scratch/$name.log"
+  left_out=0
+  while IFS='|' read -r program pattern reason; do
+    program=$(echo "$program" | xargs)
+    [[ -z $program || $program == \#* || $program != "$name" ]] && continue
+    pattern=$(echo "$pattern" | xargs)
+    patterns+="${patterns:+:}$pattern"
+    left_out=$((left_out + $(tr ':' '\n' <<<"$pattern" | wc -l)))
+    echo "    left out under Wine: $pattern --$reason"
+  done <"$known_differences"
+  if [[ -n $patterns ]]; then filter=(--gtest_filter="-$patterns"); fi
   t0=$SECONDS
   status=0
-  (cd "$(dirname "$exe")" && timeout 600 wine "$(basename "$exe")" --gtest_color=no) \
+  (cd "$(dirname "$exe")" && timeout 600 wine "$(basename "$exe")" --gtest_color=no "${filter[@]}") \
     >"$log" 2>&1 || status=$?
-  passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
-  failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
-  skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
+  tr -d '\r' <"$log" >"$log.txt"
+  passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log.txt" | tail -1)
+  failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log.txt" | tail -1)
+  skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$log.txt" | tail -1)
   passed=${passed:-0} failed=${failed:-0} skipped=${skipped:-0}
   if ((status != 0 && failed == 0)); then failed=1; fi
+  skipped=$((skipped + left_out))
   record_result "$name" "$passed" "$failed" "$skipped"
   if ((failed > 0)); then
-    echo "--- $name output:"
-    grep -E '^\[  FAILED  \]|Failure|error|Expected|Which is|Value of|Actual' "$log" | head -60 || true
-    tail -5 "$log"
+    echo "--- $name output (exit status $status):"
+    grep -E '^\[  FAILED  \]|Failure|Expected|Which is|Value of|Actual' "$log.txt" | head -60 || true
+    tail -5 "$log.txt"
   fi
-  if ((skipped > 0)); then
-    grep -A2 -E '^\[  SKIPPED \] [A-Z]' "$log" | head -20 | sed 's/^/    /' || true
-  fi
-  printf 'wine suite %-44s %4d passed, %d failed, %d skipped (%d s)\n' \
+  # GoogleTest's own skips, with the reason the test gave.
+  grep -B1 -E '^\[  SKIPPED \] [A-Z]' "$log.txt" | grep -vE '^\[ +(RUN|SKIPPED) |^--$' |
+    sed 's/^/    skipped: /' | sort -u || true
+  printf 'wine suite %-40s %4d passed, %d failed, %d skipped (%d s)\n' \
     "$name" "$passed" "$failed" "$skipped" $((SECONDS - t0))
 }
 
@@ -163,7 +180,7 @@ printf 'wine suite %-44s %4d passed, %d failed, %d skipped (%d s)\n' \
 linux_build=${DALVEX_LINUX_BUILD_DIR:-build/dev}
 echo "=== windows: end-to-end driver from the Linux build in $linux_build"
 if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then cmake --preset dev >/dev/null; fi
-cmake --build "$linux_build" --target wine_e2e_test >/dev/null
+cmake --build "$linux_build" --target wine_e2e_test dalvex >/dev/null
 t0=$SECONDS
 e2e_log="$scratch/wine_e2e.log"
 e2e_status=0
@@ -183,6 +200,19 @@ fi
 record_result wine_e2e_test "$passed" "$failed" 0
 printf 'wine suite %-44s %4d passed, %d failed, %d skipped (%d s)\n' \
   wine_e2e_test "$passed" "$failed" 0 $((SECONDS - t0))
+
+# Start-up to a visible window as the X server sees it, dalvex.exe under Wine
+# (the Wine loader included) beside the Linux program.
+startup() { app/with_xvfb.sh testing/wine/startup_time.sh 7 "$@" | sed -n 's/.*median \([0-9]*\) ms/\1/p'; }
+wine_startup=$(startup wine "$exe" || true)
+linux_startup=$(startup "$linux_build/app/dalvex" || true)
+if [[ -n $wine_startup && -n $linux_startup ]]; then
+  echo "=== windows: start-up to a shown window, median of 7: dalvex.exe under Wine" \
+    "${wine_startup} ms, Linux ${linux_startup} ms, ratio" \
+    "$(awk -v w="$wine_startup" -v l="$linux_startup" 'BEGIN { printf "%.2f", w / l }')"
+else
+  echo "=== windows: start-up time not measured (no window seen)"
+fi
 # <<< winapp
 
 echo "=== windows: Wine run took $((SECONDS - started)) s in all"

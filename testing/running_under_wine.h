@@ -7,4 +7,11 @@ namespace dalvex::testing_support {
 
 bool RunningUnderWine();
 
+// Why a page in another charset cannot be decoded under Wine (measured with
+// Wine 8): the stream object is created, but every late-bound call on it
+// fails for want of its type library.
+inline constexpr const char* kWineCharsetStreamLimit =
+    "under Wine 8, \"Adodb.Stream\" is created but its late-bound calls fail with "
+    "TYPE_E_LIBNOTREGISTERED (0x8002801D), so a page in another charset cannot be decoded";
+
 }  // namespace dalvex::testing_support

@@ -6,6 +6,7 @@
 
 #include "platform/automation/apartment.h"
 #include "platform/automation/class_registry.h"
+#include "testing/running_under_wine.h"
 #include "text/pump_events.h"
 #include "text/utf8_literal.h"
 
@@ -59,6 +60,9 @@ class StreamAttempts {
 };
 
 TEST_F(DecodingFixture, AUtf8PageIsConvertedToCodePage936) {
+  if (testing_support::RunningUnderWine()) {
+    GTEST_SKIP() << testing_support::kWineCharsetStreamLimit;
+  }
   const std::string page =
       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=\"utf-8\">"
       "</head><body>基金净值 2020-09-01</body></html>";
@@ -69,6 +73,9 @@ TEST_F(DecodingFixture, AUtf8PageIsConvertedToCodePage936) {
 }
 
 TEST_F(DecodingFixture, AGb2312PageInCapitalsGoesThroughTheStreamAndComesBackTheSame) {
+  if (testing_support::RunningUnderWine()) {
+    GTEST_SKIP() << testing_support::kWineCharsetStreamLimit;
+  }
   const Text page = Utf8Literal("<meta charset=GB2312><p>单位净值</p>");
   EXPECT_EQ(Decode(B(page)), page);
 }

@@ -13,6 +13,7 @@
 #include "platform/automation/class_registry.h"
 #include "platform/automation/dispatch.h"
 #include "platform/automation/variant.h"
+#include "testing/running_under_wine.h"
 
 namespace dalvex::platform::com {
 namespace {
@@ -147,7 +148,8 @@ TEST(SystemVariantTest, ChangeTypeFollowsTheSystemRules) {
   const Case cases[] = {
       {"double to text", Variant::Real(1.5), VT_BSTR, Variant::String(u"1.5")},
       {"int to text", Variant::Int(-42), VT_BSTR, Variant::String(u"-42")},
-      {"true to text", Variant::Bool(true), VT_BSTR, Variant::String(u"True")},
+      // With flags 0 (no VARIANT_ALPHABOOL) a bool becomes its number.
+      {"true to text", Variant::Bool(true), VT_BSTR, Variant::String(u"-1")},
       {"empty to text", Variant(), VT_BSTR, Variant::String(u"")},
       {"text to double", Variant::String(u" 2.25 "), VT_R8, Variant::Real(2.25)},
       {"true to double", Variant::Bool(true), VT_R8, Variant::Real(-1.0)},
@@ -203,6 +205,36 @@ TEST(SystemObjectsTest, BytesCrossAsAnArrayOfBytes) {
   // VT_ARRAY | VT_UI1 to itself goes through the system and back.
   ASSERT_EQ(VariantChangeType(copy, bytes, VT_ARRAY | VT_UI1), kOk);
   EXPECT_EQ(copy.bytes(), (std::vector<std::uint8_t>{0x00, 0xD6, 0xD0, 0xFF}));
+}
+
+// The charset stream: on Windows it takes the calls the response decoder
+// makes; under Wine 8 it is created but every late-bound call fails for want
+// of its type library. Should a Wine version lift that, this test says so.
+TEST(SystemObjectsTest, TheCharsetStreamAnswersOrFailsAsWineIsKnownTo) {
+  ComScope com;
+  Held stream{Create(u"Adodb.Stream")};
+  ASSERT_NE(stream.object, nullptr);
+  const Variant binary = Variant::Int(1);
+  const HResult hr =
+      stream.object->Invoke(u"Type", InvokeKind::kPropertyPut, {&binary, 1}, nullptr);
+  if (testing_support::RunningUnderWine()) {
+    EXPECT_EQ(static_cast<std::uint32_t>(hr), 0x8002801Du) << "TYPE_E_LIBNOTREGISTERED";
+    return;
+  }
+  ASSERT_EQ(hr, kOk);
+  ASSERT_EQ(stream.object->Invoke(u"Open", InvokeKind::kMethod, {}, nullptr), kOk);
+  const Variant bytes = Variant::ByteArray({0xE4, 0xB8, 0xAD});
+  ASSERT_EQ(stream.object->Invoke(u"Write", InvokeKind::kMethod, {&bytes, 1}, nullptr), kOk);
+  const Variant start = Variant::Int(0);
+  ASSERT_EQ(stream.object->Invoke(u"Position", InvokeKind::kPropertyPut, {&start, 1}, nullptr),
+            kOk);
+  const Variant text = Variant::Int(2);
+  ASSERT_EQ(stream.object->Invoke(u"Type", InvokeKind::kPropertyPut, {&text, 1}, nullptr), kOk);
+  const Variant utf8 = Variant::String(u"utf-8");
+  ASSERT_EQ(stream.object->Invoke(u"Charset", InvokeKind::kPropertyPut, {&utf8, 1}, nullptr), kOk);
+  Variant decoded;
+  ASSERT_EQ(stream.object->Invoke(u"ReadText", InvokeKind::kMethod, {}, &decoded), kOk);
+  EXPECT_EQ(decoded.bstr(), u"\u4E2D");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // a library that cannot be loaded makes the platform check say no, which
 // the fetch reports as error 700.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -150,7 +151,10 @@ TEST(SystemWinHttpTest, ANamedProxyReceivesTheAbsoluteTarget) {
   api.WinHttpCloseHandle(session);
   const std::vector<HttpRequest> requests = proxy.Requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].target, "http://fund.example/a?b=1");
+  // Wine writes the default port into the absolute target; both forms name
+  // the same resource.
+  EXPECT_THAT(requests[0].target,
+              ::testing::AnyOf("http://fund.example/a?b=1", "http://fund.example:80/a?b=1"));
 }
 
 }  // namespace
