@@ -32,7 +32,7 @@ if [[ -x scripts/test_windows.sh ]]; then
   scripts/test_windows.sh
 fi
 
-# Short fuzz runs would go here (clang, DALVEX_FUZZ=ON, each target for a
-# fixed time on its corpus).
+# Short fuzz runs of the fuzz/ targets (scripts/fuzz_smoke.sh) belong here
+# once CI's time allows them.
 
 echo "=== all tests passed"
