@@ -222,18 +222,23 @@ bool ResetPeak() {
 
 long PeakResidentKiB() { return StatusKiB("VmHWM"); }
 
-// The child's side: rest, fetch once, print "<rest KiB> <peak KiB> <bytes>".
+// The child's side: rest, fetch once, print "<rest KiB> <peak KiB> <bytes>
+// <seconds>".
 int FetchChild(const std::string& url) {
   FetchPage(Text(url.substr(0, url.rfind('/')) + "/js/fundcode_search.js"));
   if (!ResetPeak()) return 1;
   const long rest = StatusKiB("VmRSS");
   std::size_t size = 0;
+  const auto start = Clock::now();
   {
     FetchOptions options;
     const Text page = FetchPage(Text(url), options);
     size = page.size();
   }
-  std::printf("%ld %ld %zu\n", rest, PeakResidentKiB(), size);
+  const double seconds = Seconds(Clock::now() - start);
+  // The fourth figure, the fetch's wall time, is for a person comparing by
+  // hand against another server; the benchmark reads the first three.
+  std::printf("%ld %ld %zu %.6f\n", rest, PeakResidentKiB(), size, seconds);
   return size > 0 ? 0 : 1;
 }
 
