@@ -10,7 +10,7 @@ shift
 times=()
 for ((i = 1; i <= rounds; i++)); do
   start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 &
+  "$@" >/dev/null 2>"${TMPDIR:-/tmp}/startup_time.$$.log" &
   pid=$!
   found=0
   for ((tries = 0; tries < 6000; tries++)); do
@@ -18,12 +18,15 @@ for ((i = 1; i <= rounds; i++)); do
       found=1
       break
     fi
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.005
   done
   end=$(date +%s%N)
   if ((found == 0)); then
     echo "startup_time.sh: no window from: $*" >&2
+    cat "${TMPDIR:-/tmp}/startup_time.$$.log" >&2
     kill "$pid" 2>/dev/null
+    rm -f "${TMPDIR:-/tmp}/startup_time.$$.log"
     exit 1
   fi
   times+=($(((end - start) / 1000000)))
@@ -35,5 +38,6 @@ for ((i = 1; i <= rounds; i++)); do
     sleep 0.005
   done
 done
+rm -f "${TMPDIR:-/tmp}/startup_time.$$.log"
 sorted=($(printf '%s\n' "${times[@]}" | sort -n))
 echo "rounds ${times[*]} ms; median ${sorted[$((rounds / 2))]} ms"

@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,6 +238,43 @@ std::string Utf8Of(const Text& text) {
   const Text utf8 = Utf16ToCodePage(AnsiToUtf16(text), 65001);
   return std::string(utf8.data(), utf8.size());
 }
+
+// The picture of the pointer the X server shows now: size, hot spot and
+// pixels.
+struct PointerImage {
+  int width = 0, height = 0, xhot = 0, yhot = 0;
+  std::vector<unsigned long> pixels;
+  bool operator==(const PointerImage&) const = default;
+};
+
+class PointerWatch {
+ public:
+  PointerWatch() : display_(XOpenDisplay(nullptr)) {}
+  ~PointerWatch() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  PointerWatch(const PointerWatch&) = delete;
+  PointerWatch& operator=(const PointerWatch&) = delete;
+
+  bool ok() const { return display_ != nullptr; }
+  PointerImage Now() {
+    PointerImage image;
+    if (display_ == nullptr) return image;
+    XSync(display_, False);
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display_);
+    if (cursor == nullptr) return image;
+    image.width = cursor->width;
+    image.height = cursor->height;
+    image.xhot = cursor->xhot;
+    image.yhot = cursor->yhot;
+    image.pixels.assign(cursor->pixels, cursor->pixels + cursor->width * cursor->height);
+    XFree(cursor);
+    return image;
+  }
+
+ private:
+  Display* display_;
+};
 
 class WineEndToEnd : public ::testing::Test {
  protected:
@@ -536,6 +575,46 @@ TEST_F(WineEndToEnd, ClosingMidQueryEndsTheProgramWithNoFurtherRequest) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_EQ(service.RequestCount(), requestsAtExit);
   EXPECT_LT(requestsAtExit, 9u);  // the query did not run to its end
+}
+
+TEST_F(WineEndToEnd, BusyPointerWhileAQueryRuns) {
+  FakeFundServiceOptions slow;
+  slow.latencyMilliseconds = 300;
+  FakeFundService service(ServiceData(), slow);
+  Launch(service.BaseUrl());
+  const WindowReading window = Read();
+  TypeInto(window, kCodeBox, "000001");
+  PointerWatch pointer;
+  ASSERT_TRUE(pointer.ok());
+  // The pointer rests on "查询" from here on; first the idle picture there.
+  const Control* button = window.At(kQueryButton.x, kQueryButton.y);
+  ASSERT_NE(button, nullptr);
+  Xdotool({"mousemove", "--sync", std::to_string(window.screenX + button->x + 10),
+           std::to_string(window.screenY + button->y + 10)});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const PointerImage idle = pointer.Now();
+  ASSERT_GT(idle.width, 0);
+
+  const Control* status = window.At(kStatusLine.x, kStatusLine.y);
+  ASSERT_NE(status, nullptr);
+  Child waiter({wine_, probe_, "wait-final", std::to_string(status->id), "120000"});
+  ASSERT_EQ(waiter.ReadLine().value_or(""), "ready");
+  Xdotool({"click", "1"});
+  // Sampled while requests are under way, including while one blocks.
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (service.RequestCount() < 2 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GE(service.RequestCount(), 2u);
+  EXPECT_NE(pointer.Now(), idle) << "no busy pointer during the query";
+  std::this_thread::sleep_for(std::chrono::milliseconds(450));
+  ASSERT_LT(service.RequestCount(), 9u) << "the query ended before the second look";
+  EXPECT_NE(pointer.Now(), idle) << "no busy pointer during the query";
+
+  std::vector<std::string> lines;
+  ASSERT_EQ(waiter.Finish(&lines), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(pointer.Now(), idle) << "the busy pointer stayed after the query";
 }
 
 // The whole query at 20 ms latency per answer: Windows build under Wine (from
