@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +82,16 @@ std::array<ExpectedWeekday, 5> ExpectedWeekdays(const std::vector<FundDay>& days
     if (d.changeHundredths) w.changes.push_back(*d.changeHundredths / 100.0);
   }
   return expected;
+}
+
+FundDay Day(int year, int month, int day, DayChange change, std::optional<int> hundredths) {
+  FundDay d;
+  d.year = year;
+  d.month = month;
+  d.day = day;
+  d.change = change;
+  d.changeHundredths = hundredths;
+  return d;
 }
 
 // The labels' number: "58.33%" is 58.33, "--%" null.
@@ -164,6 +175,13 @@ class RunCliTest : public ::testing::TestWithParam<ServiceShape> {
                           MakeTradingDays(45, 2020, 12, 31, 8)));
     data.AddFund(
         MakeFund("000001", "华夏成长混合", "混合型-偏股", MakeTradingDays(61, 2021, 3, 5, 9)));
+    // Four weekdays of two weeks and a first day on a Sunday, worked by hand
+    // in SparseFundWorkedByHand.
+    data.AddFund(
+        MakeFund("000003", "小基金", "债券型",
+                 {Day(2020, 9, 8, DayChange::kFlat, 0), Day(2020, 9, 7, DayChange::kFall, -200),
+                  Day(2020, 9, 1, DayChange::kFall, -50), Day(2020, 8, 31, DayChange::kRise, 100),
+                  Day(2020, 8, 30, DayChange::kFlat, std::nullopt)}));
     return data;
   }
 
@@ -365,6 +383,44 @@ TEST_P(RunCliTest, OneBoundAloneLeavesTheOtherOpen) {
   EXPECT_EQ(
       RunWith({"110020", "--service", Base(), "--to", "2020-01-31", "--format", "csv"}).exitCode,
       0);
+}
+
+TEST_P(RunCliTest, SparseFundWorkedByHand) {
+  // Monday: +1.00 (rise), -2.00 (fall). Tuesday: -0.50 (fall), 0.00 (flat).
+  // Sunday's first day is left out; Wednesday to Friday have no days.
+  const CliRun run = RunWith({"000003", "--service", Base(), "--format", "json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const json fund = json::parse(run.out)["funds"][0];
+  const json& monday = fund["weekdays"][0];
+  EXPECT_EQ(monday["rise_percent"], 50);
+  EXPECT_EQ(monday["days"], 2);
+  EXPECT_DOUBLE_EQ(monday["mean_change_percent"].get<double>(), -0.5);
+  EXPECT_DOUBLE_EQ(monday["median_change_percent"].get<double>(), -0.5);
+  EXPECT_EQ(monday["flat_days"], 0);
+  const json& tuesday = fund["weekdays"][1];
+  EXPECT_EQ(tuesday["rise_percent"], 0);
+  EXPECT_EQ(tuesday["fall_percent"], 100);
+  EXPECT_EQ(tuesday["days"], 1);
+  EXPECT_EQ(tuesday["flat_days"], 1);
+  EXPECT_DOUBLE_EQ(tuesday["mean_change_percent"].get<double>(), -0.25);
+  EXPECT_EQ(tuesday["rise_share"], 0);
+  for (std::size_t i = 2; i < 5; ++i) {
+    const json& empty = fund["weekdays"][i];
+    EXPECT_EQ(empty["days"], 0) << i;
+    for (const char* field : {"rise_percent", "fall_percent", "mean_change_percent",
+                              "median_change_percent", "rise_share"}) {
+      EXPECT_TRUE(empty[field].is_null()) << i << " " << field;
+    }
+    EXPECT_EQ(empty["rise_share_interval"], json::array({nullptr, nullptr})) << i;
+  }
+  // The 2 x 2 table Monday 1/1, Tuesday 0/1: expected counts 2/3, 4/3, 1/3,
+  // 2/3, chi2 = 1/6 + 1/12 + 1/3 + 1/6 = 0.75 on 1 df, p = erfc(sqrt(0.375)).
+  const json& test = fund["independence"];
+  EXPECT_NEAR(test["chi_square"].get<double>(), 0.75, 1e-12);
+  EXPECT_EQ(test["degrees_of_freedom"], 1);
+  EXPECT_NEAR(test["p_value"].get<double>(), std::erfc(std::sqrt(0.375)), 1e-12);
+  EXPECT_NEAR(test["smallest_expected"].get<double>(), 1.0 / 3.0, 1e-12);
+  EXPECT_EQ(test["significant"], false);
 }
 
 TEST_P(RunCliTest, ServiceBaseMayEndInASlash) {
