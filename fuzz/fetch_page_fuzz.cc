@@ -72,7 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> sections =
       Sections(std::string_view(reinterpret_cast<const char*>(data + 4), size - 4));
   sections.resize(std::max<std::size_t>(sections.size(), 4));
-  const std::vector<std::string> chunks(sections.begin() + 4, sections.end());
+  std::vector<std::string> chunks(sections.begin() + 4, sections.end());
+  // An availability past the largest read makes every read fill a buffer of
+  // that size (1 MiB) whatever the chunk holds: two chunks show the limit,
+  // more would only slow the run down.
+  const bool hugeAvailability = (availability & 3) == 3 && (availability >> 2) % 3 != 0;
+  if (hugeAvailability && chunks.size() > 2) chunks.resize(2);
 
   testing_support::ScriptedWinHttp api;
   const bool injected = failing < kCallCount;
