@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "platform/winhttp/win32/exchange_deadline.h"
 #include "platform/winhttp/win32/load_winhttp.h"
 #include "platform/winhttp/winhttp_api.h"
 
@@ -178,9 +179,12 @@ class LoadedWinHttp final : public WinHttpApi {
   BOOL WinHttpSetTimeouts(HINTERNET handle, int resolveTimeout, int connectTimeout, int sendTimeout,
                           int receiveTimeout) override {
     if (!library_.complete) return kFalse;
-    return library_.setTimeouts(handle, resolveTimeout, connectTimeout, sendTimeout, receiveTimeout)
-               ? kTrue
-               : kFalse;
+    if (!library_.setTimeouts(handle, resolveTimeout, connectTimeout, sendTimeout,
+                              receiveTimeout)) {
+      return kFalse;
+    }
+    deadlines_.SetTimeouts(handle, resolveTimeout, connectTimeout, sendTimeout, receiveTimeout);
+    return kTrue;
   }
 
   BOOL WinHttpSetCredentials(HINTERNET request, DWORD authTargets, DWORD authScheme,
@@ -208,6 +212,7 @@ class LoadedWinHttp final : public WinHttpApi {
                           DWORD optionalLength, DWORD totalLength,
                           std::uintptr_t context) override {
     if (!library_.complete) return kFalse;
+    deadlines_.Sent(request);
     return library_.sendRequest(request, Wide(headers), headersLength, optional, optionalLength,
                                 totalLength, static_cast<DWORD_PTR>(context))
                ? kTrue
@@ -221,6 +226,12 @@ class LoadedWinHttp final : public WinHttpApi {
 
   BOOL WinHttpQueryDataAvailable(HINTERNET request, DWORD* bytesAvailable) override {
     if (!library_.complete) return kFalse;
+    if (deadlines_.Passed(request)) {
+      // One byte pending, so that the caller's next read fails and it
+      // learns of the break instead of taking a cut body whole.
+      if (bytesAvailable != nullptr) *bytesAvailable = 1;
+      return kTrue;
+    }
     ::DWORD available = 0;
     const BOOL ok = library_.queryDataAvailable(request, &available);
     if (bytesAvailable != nullptr) *bytesAvailable = available;
@@ -230,6 +241,11 @@ class LoadedWinHttp final : public WinHttpApi {
   BOOL WinHttpReadData(HINTERNET request, void* buffer, DWORD bytesToRead,
                        DWORD* bytesRead) override {
     if (!library_.complete) return kFalse;
+    if (deadlines_.Passed(request)) {
+      if (bytesRead != nullptr) *bytesRead = 0;
+      ::SetLastError(kErrorTimeout);
+      return kFalse;
+    }
     ::DWORD read = 0;
     const BOOL ok = library_.readData(request, buffer, bytesToRead, &read);
     if (bytesRead != nullptr) *bytesRead = read;
@@ -250,11 +266,16 @@ class LoadedWinHttp final : public WinHttpApi {
 
   BOOL WinHttpCloseHandle(HINTERNET handle) override {
     if (!library_.complete || handle == nullptr) return kFalse;
+    deadlines_.Closed(handle);
     return library_.closeHandle(handle) ? kTrue : kFalse;
   }
 
  private:
+  // ERROR_WINHTTP_TIMEOUT
+  static constexpr ::DWORD kErrorTimeout = 12002;
+
   WinHttpLibrary library_;
+  ExchangeDeadlines deadlines_;
 };
 
 }  // namespace
