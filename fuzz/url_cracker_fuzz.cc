@@ -60,13 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     url = wh::BytesToUtf16(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   }
-  const bool nulTerminated = (flags & 2) != 0;
+  // A length of 0 asks the cracker to find the NUL, so an empty URL is always
+  // passed NUL-terminated.
+  const bool nulTerminated = (flags & 2) != 0 || url.empty();
   if (nulTerminated) url = std::u16string(wh::NulTerminatedView(url.c_str()));
   const bool credentials = (flags & 4) != 0;
 
   // Exactly the units the call may read.
   const std::size_t units = url.size() + (nulTerminated ? 1 : 0);
-  const std::unique_ptr<char16_t[]> held(new char16_t[units == 0 ? 1 : units]);
+  const std::unique_ptr<char16_t[]> held(new char16_t[units]);
   std::char_traits<char16_t>::copy(held.get(), url.data(), url.size());
   if (nulTerminated) held[url.size()] = u'\0';
   const wh::DWORD length = nulTerminated ? 0 : static_cast<wh::DWORD>(url.size());
