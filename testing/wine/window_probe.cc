@@ -19,6 +19,8 @@
 //   window_probe close PID [TIMEOUT_MS]
 //       Asks the window to close as its close button does, waits for the
 //       process to end and prints "exit <code>".
+//   window_probe post-click ID
+//       Posts a click (BM_CLICK) to the window's button ID.
 //   window_probe version PROGRAM
 //       Prints "<name> <value>" for the version resource's strings.
 //
@@ -305,6 +307,13 @@ int wmain(int argc, wchar_t** argv) {
     return Close(static_cast<DWORD>(_wtoi(argv[2])), Timeout(argc, argv, 3));
   }
   if (command == L"version" && argc > 2) return Version(argv[2]);
-  std::fputs("usage: window_probe launch|dump|wait-final|close|version ...\n", stderr);
+  if (command == L"post-click" && argc > 2) {
+    HWND window = WaitForWindow(kDefaultTimeoutMs);
+    HWND control = window != nullptr ? GetDlgItem(window, _wtoi(argv[2])) : nullptr;
+    if (control == nullptr) return 1;
+    PostMessageW(control, BM_CLICK, 0, 0);
+    return 0;
+  }
+  std::fputs("usage: window_probe launch|dump|wait-final|close|post-click|version ...\n", stderr);
   return 2;
 }

@@ -385,6 +385,22 @@ class WineEndToEnd : public ::testing::Test {
     }
   }
 
+  // The labels and the status line as read back, for the log.
+  static void PrintLabels(const WindowReading& reading) {
+    std::string rows[3];
+    const int ys[3] = {kRiseY, kFallY, kDaysY};
+    for (int row = 0; row < 3; ++row) {
+      for (const int x : kColumnX) {
+        rows[row] += ' ';
+        rows[row] += reading.TextAt(x, ys[row]);
+      }
+    }
+    std::printf("[ wine     ] read back: name %s; rise%s; fall%s; days%s; status %s\n",
+                reading.TextAt(kNamePlace.x, kNamePlace.y).c_str(), rows[0].c_str(),
+                rows[1].c_str(), rows[2].c_str(),
+                reading.TextAt(kStatusLine.x, kStatusLine.y).c_str());
+  }
+
   // "完成：共统计 N 天，数据来自净值表页" with N the days counted (rises and
   // falls) over Monday to Friday.
   static std::string DoneStatus(const std::vector<FundDay>& days) {
@@ -499,6 +515,7 @@ TEST_F(WineEndToEnd, FundOverSeveralPages) {
   std::vector<std::string> expectedTargets = {"/js/fundcode_search.js", TablePath("000001", 1)};
   for (int page = 1; page <= 7; ++page) expectedTargets.push_back(TablePath("000001", page));
   EXPECT_EQ(service.RequestTargets(), expectedTargets);
+  PrintLabels(after);
   for (const HttpRequest& request : service.Requests()) EXPECT_EQ(request.method, "GET");
 }
 
@@ -575,6 +592,58 @@ TEST_F(WineEndToEnd, ClosingMidQueryEndsTheProgramWithNoFurtherRequest) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_EQ(service.RequestCount(), requestsAtExit);
   EXPECT_LT(requestsAtExit, 9u);  // the query did not run to its end
+}
+
+TEST_F(WineEndToEnd, SecondClickDuringAQueryRunsANestedQuery) {
+  FakeFundServiceOptions slow;
+  slow.latencyMilliseconds = 150;
+  FakeFundService service(ServiceData(), slow);
+  Launch(service.BaseUrl());
+  const WindowReading window = Read();
+  TypeInto(window, kCodeBox, "000001");
+  ClickOn(window, kQueryButton);
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (service.RequestCount() < 3 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GE(service.RequestCount(), 3u);
+  // The second click is posted to the button (BM_CLICK) rather than made
+  // with xdotool: under Wine 8 an X click made while the query runs reached
+  // the button only after the query had ended, while a posted click is
+  // handled in the query's message pump as on Windows.
+  const Control* button = window.At(kQueryButton.x, kQueryButton.y);
+  ASSERT_NE(button, nullptr);
+  ASSERT_EQ(Probe({"post-click", std::to_string(button->id)}).status, 0);
+  // Both queries run to their end: nine requests each, the outer one's
+  // last. Its final status comes after the answer to that request.
+  while (service.RequestCount() < 18 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(service.RequestCount(), 18u);
+  const Control* status = window.At(kStatusLine.x, kStatusLine.y);
+  ASSERT_NE(status, nullptr);
+  const ProcessRun waited = Probe({"wait-final", std::to_string(status->id), "60000"});
+  ASSERT_EQ(waited.status, 0);
+  const WindowReading after = ParseReading(waited.lines);
+
+  const auto& days = service.data().Find("000001")->days;
+  ExpectStatistics(after, days);
+  EXPECT_EQ(after.TextAt(kStatusLine.x, kStatusLine.y), DoneStatus(days));
+  std::vector<std::string> once = {"/js/fundcode_search.js", TablePath("000001", 1)};
+  for (int page = 1; page <= 7; ++page) once.push_back(TablePath("000001", page));
+  std::vector<std::string> expectedTargets = once;
+  expectedTargets.insert(expectedTargets.end(), once.begin(), once.end());
+  std::vector<std::string> targets = service.RequestTargets();
+  // Nested, not queued: the second query asked for the fund list before the
+  // first one had made its nine requests.
+  const auto secondList = std::find(targets.begin() + 1, targets.end(), once.front());
+  ASSERT_NE(secondList, targets.end());
+  EXPECT_LT(secondList - targets.begin(), 9);
+  std::sort(expectedTargets.begin(), expectedTargets.end());
+  std::sort(targets.begin(), targets.end());
+  EXPECT_EQ(targets, expectedTargets);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(service.RequestCount(), 18u);
 }
 
 TEST_F(WineEndToEnd, BusyPointerWhileAQueryRuns) {
