@@ -379,9 +379,8 @@ TEST(HostileQuery, AStalledPageIsAskedOnceMoreThenListedAsFailed) {
 }
 
 // The service in its present shape, whose JSON history page 2 answers
-// something unreadable: the page is listed as failed, pages 1 and 3 count, and
-// the query ends. A failed request is asked for once more; a whole answer
-// that cannot be read is not.
+// something unreadable: the page is asked for once more, then listed as
+// failed; pages 1 and 3 count, and the query ends.
 struct UnreadablePage {
   std::string name;
   HistoryFault fault;
@@ -430,7 +429,7 @@ std::vector<UnreadablePage> UnreadablePages() {
                                HistoryOddity::kDataString, HistoryOddity::kListNotArray}) {
     pages.push_back({HistoryOddityName(oddity),
                      {HistoryFault::Kind::kBody, OddHistoryBody(oddity, rows, 60), -1},
-                     1});
+                     2});
   }
   pages.push_back({"ServerError", {HistoryFault::Kind::kServerError, "", -1}, 2});
   pages.push_back({"CutMidBody", {HistoryFault::Kind::kCloseMidBody, "", -1}, 2});

@@ -50,6 +50,14 @@ std::int64_t PagesFor(std::int64_t total, std::int64_t perPage) {
   return (total - 1) / perPage + 1;
 }
 
+HistoryJsonPage FetchHistoryPage(const Text& address, const Text& referer) {
+  const PageAnswer answer = FetchQueryPage(address, referer);
+  if (answer.ok) return ParseHistoryJsonPage(answer.bytes);
+  HistoryJsonPage failed;
+  failed.error = answer.status;
+  return failed;
+}
+
 }  // namespace
 
 bool CollectJsonHistory(const HistoryRequest& request, FundView& view, QueryResult& result,
@@ -68,14 +76,11 @@ bool CollectJsonHistory(const HistoryRequest& request, FundView& view, QueryResu
   for (std::int64_t page = 1; page <= std::max<std::int64_t>(pageCount, 1); ++page) {
     view.SetStatus(PageStatus(HistorySource::kJsonHistory, page, pageCount));
     view.ReportProgress(page, pageCount);
-    const PageAnswer answer = FetchQueryPageWithRetry(HistoryPageAddress(request, page), referer);
+    // A page that fails, arrives cut or cannot be read is asked for once
+    // more; the second answer stands.
+    HistoryJsonPage parsed = FetchHistoryPage(HistoryPageAddress(request, page), referer);
+    if (!parsed.ok) parsed = FetchHistoryPage(HistoryPageAddress(request, page), referer);
     ++result.pagesFetched;
-    HistoryJsonPage parsed;
-    if (answer.ok) {
-      parsed = ParseHistoryJsonPage(answer.bytes);
-    } else {
-      parsed.error = answer.status;
-    }
     if (!parsed.ok) {
       if (page == 1) {
         failure = {PageName(page), parsed.error};
@@ -88,6 +93,7 @@ bool CollectJsonHistory(const HistoryRequest& request, FundView& view, QueryResu
 
     if (page == 1) {
       totalCount = parsed.totalCount;
+      result.rowsAnnounced = totalCount;
       result.announcedPages = PagesFor(totalCount, static_cast<std::int64_t>(parsed.days.size()));
       pageCount = std::min(result.announcedPages, kMostPagesBelieved);
     }

@@ -11,8 +11,10 @@ namespace dalvex {
 // Fetches pages 1, 2, ... strictly one after another until TotalCount rows
 // have arrived, a page brings no new row, or the page count that TotalCount
 // implies (at the row count of page 1) is reached; never more than
-// kMostPagesBelieved pages. Puts the days into `result` (days, source,
-// announcedPages, pagesFetched, failedPages, pageCountDisbelieved). When
+// kMostPagesBelieved pages. A page that fails, arrives cut or cannot be read
+// is asked for once more. Puts the days into `result` (days, source,
+// announcedPages, rowsAnnounced, pagesFetched, failedPages,
+// pageCountDisbelieved). When
 // page 1 fails, or its answer is no history page, `failure` names it and
 // false comes back.
 bool CollectJsonHistory(const HistoryRequest& request, FundView& view, QueryResult& result,

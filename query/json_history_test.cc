@@ -262,6 +262,26 @@ INSTANTIATE_TEST_SUITE_P(
                  QueryOutcome::kRequestFailed}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
+TEST(JsonHistory, APageWithoutRowsBeforeTheAnnouncedCountEndsTheLoopAndSaysTheDaysAreMissing) {
+  const std::vector<std::string> rows = Weekdays(60);
+  std::map<int, int> asked;
+  RetiredTableService service([&](int page, const HttpRequest&) {
+    ++asked[page];
+    if (page == 2) return OkResponse(R"({"Data":null,"ErrCode":0,"TotalCount":60})");
+    return Slice(rows, page, 20, 60);
+  });
+  RecordingView view = ViewFor("000001");
+  QuerySession session;
+  session.service = FundServiceAt(service.Base());
+  const QueryResult result = QueryFund(view, session);
+  EXPECT_EQ(asked[3], 0);  // no new rows on page 2: the loop ends there
+  EXPECT_EQ(result.days.size(), 20u);
+  EXPECT_EQ(result.rowsAnnounced, 60);
+  EXPECT_NE(view.LastStatus().find(Utf8Literal("统计不完整：服务报告 60 条，只收到 20 条")),
+            Text::npos)
+      << view.LastStatus();
+}
+
 TEST(JsonHistory, AFailedPageIsTriedOnceMoreAndThenReportedWithoutEndingTheQuery) {
   const std::vector<std::string> rows = Weekdays(60);
   std::map<int, int> asked;
@@ -332,6 +352,18 @@ TEST(JsonHistory, AnUnknownCodeSaysSo) {
   EXPECT_NE(view.LastStatus().find(Text("999999")), Text::npos);
   EXPECT_EQ(view.LabelText(DayCountLabel(1)), Text("0"));
   EXPECT_EQ(view.LabelText(RiseLabel(1)), Text("--%"));
+}
+
+TEST(JsonHistory, ACodeTheListLacksIsUnknownEvenWhenTheHistoryServiceRefusesIt) {
+  RetiredTableService service([](int, const HttpRequest&) {
+    return OkResponse(R"({"Data":"","ErrCode":-999,"ErrMsg":"x","TotalCount":0})");
+  });
+  RecordingView view = ViewFor("a]b");
+  QuerySession session;
+  session.service = FundServiceAt(service.Base());
+  const QueryResult result = QueryFund(view, session);
+  EXPECT_EQ(result.outcome, QueryOutcome::kUnknownCode);
+  EXPECT_EQ(view.LastStatus(), Utf8Literal("基金列表中没有代码“a]b”"));
 }
 
 TEST(JsonHistory, TheServiceDownNamesTheFailedRequestAndItsErrorText) {

@@ -44,8 +44,11 @@ bool ListHoldsCode(const Text& script, const Text& code) {
 
 QueryOutcome OutcomeOf(const QueryResult& result, bool historyFailed, bool codeListed) {
   if (!result.days.empty()) return QueryOutcome::kDone;
-  if (result.fundListFailed || historyFailed) return QueryOutcome::kRequestFailed;
+  if (result.fundListFailed) return QueryOutcome::kRequestFailed;
+  // A code the list does not hold explains a history request that failed
+  // for it (the service answers such a code with an error object).
   if (!codeListed) return QueryOutcome::kUnknownCode;
+  if (historyFailed) return QueryOutcome::kRequestFailed;
   return QueryOutcome::kNoRows;
 }
 

@@ -29,7 +29,7 @@ enum class QueryOutcome {
 // A request that failed, named for the user, with FetchPage's status: a
 // numbered error text ("712 ...") or the HTTP status line ("404 Not Found").
 struct FailedRequest {
-  Text what;    // e.g. "基金列表", "净值表第 3 页", "历史净值第 2 页" (code page 936)
+  Text what;  // e.g. "基金列表", "净值表第 3 页", "历史净值第 2 页" (code page 936)
   Text status;  // as FetchPage reported it, or what was wrong with the answer
   bool operator==(const FailedRequest&) const = default;
 };
@@ -37,8 +37,8 @@ struct FailedRequest {
 struct QueryResult {
   QueryOutcome outcome = QueryOutcome::kNoRows;
   HistorySource source = HistorySource::kNone;
-  Text code;  // as typed
-  Text name;  // as shown in 标签基金名称
+  Text code;                // as typed
+  Text name;                // as shown in 标签基金名称
   Text startDate, endDate;  // the range asked for; both empty for "成立以来"
   // Every day collected, in the order the service listed them (newest first).
   HistoryDays days;
@@ -54,6 +54,10 @@ struct QueryResult {
   std::int64_t announcedPages = 0;
   std::int64_t pagesFetched = 0;
   bool pageCountDisbelieved = false;
+  // The rows the JSON history service announced (its TotalCount); -1 for the
+  // table pages, which announce pages, not rows. Fewer days than announced
+  // (pages stopped bringing new rows early) makes the statistics incomplete.
+  std::int64_t rowsAnnounced = -1;
   // The fund list request failed (the name is then empty).
   bool fundListFailed = false;
 

@@ -66,6 +66,11 @@ Text FinalStatus(const QueryResult& result) {
   if (!result.failedPages.empty()) {
     out += ConcatText(Utf8Literal("；统计不完整，失败的页："), FailedPagesText(result.failedPages));
   }
+  const auto arrived = static_cast<std::int64_t>(result.days.size());
+  if (!result.pageCountDisbelieved && result.rowsAnnounced > arrived) {
+    out += ConcatText(Utf8Literal("；统计不完整：服务报告 "), Number(result.rowsAnnounced),
+                      Utf8Literal(" 条，只收到 "), Number(arrived), Utf8Literal(" 条"));
+  }
   if (result.pageCountDisbelieved) {
     out += ConcatText(Utf8Literal("；服务给出的页数 "), Number(result.announcedPages),
                       Utf8Literal(" 不可信，只取了 "), Number(result.pagesFetched),

@@ -9,7 +9,7 @@
 #include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/normal.hpp>
 
-#include "text/dates.h"
+#include "query/weekday_tally.h"
 #include "text/text_cut.h"
 #include "text/utf8_literal.h"
 
@@ -22,14 +22,6 @@ namespace policies = boost::math::policies;
 using NoThrowPolicy = policies::policy<policies::domain_error<policies::errno_on_error>,
                                        policies::overflow_error<policies::errno_on_error>,
                                        policies::evaluation_error<policies::errno_on_error>>;
-
-// The weekday index (0 Monday ... 4 Friday) the tally puts `day` under, or -1
-// for a weekend day. DayOfWeek numbers Sunday 1 ... Saturday 7; a text that is
-// no date dates to 100-01-01, a Friday.
-int WeekdayIndex(const HistoryDay& day) {
-  const int weekday = DayOfWeek(TextToDate(day.dateText));
-  return weekday >= 2 && weekday <= 6 ? weekday - 2 : -1;
-}
 
 double Median(std::vector<double>& values) {
   if (values.empty()) return WeekdayStatistics::kNaN;

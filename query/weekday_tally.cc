@@ -73,13 +73,18 @@ HistoryDay DayFromTableRow(const Text& row) {
   return day;
 }
 
+int WeekdayIndex(const HistoryDay& day) {
+  // A text that is no date gives 100-01-01, a Friday.
+  const int weekday = DayOfWeek(TextToDate(day.dateText));
+  return weekday >= kMonday && weekday <= kFriday ? weekday - kMonday : -1;
+}
+
 WeekdayTallies TallyDays(const HistoryDays& days) {
   WeekdayTallies tallies{};
   for (const HistoryDay& day : days) {
-    // A text that is no date gives 100-01-01, a Friday.
-    const int weekday = DayOfWeek(TextToDate(day.dateText));
-    if (weekday < kMonday || weekday > kFriday) continue;
-    WeekdayTally& tally = tallies[static_cast<std::size_t>(weekday - kMonday)];
+    const int index = WeekdayIndex(day);
+    if (index < 0) continue;
+    WeekdayTally& tally = tallies[static_cast<std::size_t>(index)];
     if (day.rise) CountOne(tally.rises);
     if (day.fall) CountOne(tally.falls);
   }

@@ -27,6 +27,11 @@ using WeekdayTallies = std::array<WeekdayTally, 5>;  // [0] Monday ... [4] Frida
 // percentage is its change.
 HistoryDay DayFromTableRow(const Text& row);
 
+// The weekday a day counts under: 0 Monday ... 4 Friday, or -1 for a
+// Saturday or Sunday. A date text that is no date counts as 100-01-01, a
+// Friday.
+int WeekdayIndex(const HistoryDay& day);
+
 // Counts the days per weekday: a day dated Monday to Friday adds to `rises`
 // when it carries the rise mark and to `falls` when it carries the fall mark;
 // weekend days are skipped, and a day without a valid date counts as Friday.
