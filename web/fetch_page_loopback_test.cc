@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testing/loopback_server.h"
+#include "testing/running_under_wine.h"
 #include "text/utf8_literal.h"
 #include "web/fetch_page.h"
 
@@ -280,6 +281,7 @@ struct CharsetCase {
   const char* name;
   std::string header;  // the page up to its text, UTF-8
   bool bodyInUtf8;     // otherwise the page is sent in code page 936
+  bool throughStream;  // decoded by the charset stream object
 };
 
 void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.name; }
@@ -288,6 +290,9 @@ class CharsetTable : public ::testing::TestWithParam<CharsetCase> {};
 
 TEST_P(CharsetTable, ThePageArrivesInCodePage936) {
   const CharsetCase& c = GetParam();
+  if (c.throughStream && testing_support::RunningUnderWine()) {
+    GTEST_SKIP() << testing_support::kWineCharsetStreamLimit;
+  }
   const std::string page = c.header + "<td>单位净值</td><td class='tor bold red'>1.23%</td>";
   const Text expected = Utf8Literal(page);
   const std::string sent = c.bodyInUtf8 ? page : S(expected);
@@ -303,11 +308,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CharsetCase{"Utf8Quoted",
                                   "<meta http-equiv=\"Content-Type\" content=\"text/html; "
                                   "charset=\"utf-8\">",
-                                  true},
+                                  true, true},
                       CharsetCase{"Gb2312InCapitalsGoesThroughTheStream", "<meta charset=GB2312>",
-                                  false},
-                      CharsetCase{"Gb2312StaysAsItIs", "<meta charset=gb2312>", false},
-                      CharsetCase{"NoDeclaration", "<html>", false}),
+                                  false, true},
+                      CharsetCase{"Gb2312StaysAsItIs", "<meta charset=gb2312>", false, false},
+                      CharsetCase{"NoDeclaration", "<html>", false, false}),
     [](const ::testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,8 @@
 // each phase (a peer that goes quiet), not a peer that trickles a byte now
 // and then. Each request gets a deadline of twice its longest phase limit,
 // counted from the send; past it the exchange breaks like a cut connection.
+// A transfer that broke otherwise (a time-out or reset while waiting for body
+// bytes) is remembered here too, so it ends the same way.
 
 #include <chrono>
 #include <mutex>
@@ -18,8 +20,19 @@ class ExchangeDeadlines {
   // the system's defaults.
   void SetTimeouts(const void* request, int resolve, int connect, int send, int receive);
   void Sent(const void* request, Clock::time_point now = Clock::now());
-  // True when the request was sent and its exchange has run past its limit.
+  // True when the request was sent and its exchange has run past its limit,
+  // or the exchange was marked broken.
   bool Passed(const void* request, Clock::time_point now = Clock::now()) const;
+  // The transfer broke (the system's wait for body bytes failed): from now on
+  // the exchange counts as past its limit.
+  void MarkBroken(const void* request);
+  // The request is a HEAD request (its answer has no body whatever its
+  // Content-Length says).
+  void MarkHead(const void* request);
+  bool IsHead(const void* request) const;
+  // Body bytes read so far.
+  void AddBodyBytes(const void* request, unsigned long long bytes);
+  unsigned long long BodyBytes(const void* request) const;
   void Closed(const void* request);
 
  private:
@@ -28,6 +41,9 @@ class ExchangeDeadlines {
     // receive 30 s each.
     int longestPhaseMs = 60000;
     bool sent = false;
+    bool broken = false;
+    bool head = false;
+    unsigned long long bodyBytes = 0;
     Clock::time_point deadline;
   };
   mutable std::mutex mutex_;

@@ -33,5 +33,14 @@ TEST(ExchangeDeadlinesTest, DefaultsAndNoLimit) {
   EXPECT_FALSE(deadlines.Passed(&unlimited, sent + std::chrono::hours(10)));
 }
 
+TEST(ExchangeDeadlinesTest, ABrokenTransferHasPassedAtOnce) {
+  ExchangeDeadlines deadlines;
+  int request = 0;
+  const auto sent = ExchangeDeadlines::Clock::time_point(std::chrono::hours(1));
+  deadlines.Sent(&request, sent);
+  deadlines.MarkBroken(&request);
+  EXPECT_TRUE(deadlines.Passed(&request, sent));
+}
+
 }  // namespace
 }  // namespace dalvex::platform::winhttp

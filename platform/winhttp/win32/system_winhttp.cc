@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string_view>
 
 #include "platform/winhttp/win32/exchange_deadline.h"
 #include "platform/winhttp/win32/load_winhttp.h"
@@ -171,9 +172,13 @@ class LoadedWinHttp final : public WinHttpApi {
                                LPCWSTR version, LPCWSTR referrer, LPCWSTR* acceptTypes,
                                DWORD flags) override {
     if (!library_.complete) return nullptr;
-    return library_.openRequest(connection, Wide(verb), Wide(objectName), Wide(version),
-                                Wide(referrer), reinterpret_cast<const wchar_t**>(acceptTypes),
-                                flags);
+    HINTERNET request =
+        library_.openRequest(connection, Wide(verb), Wide(objectName), Wide(version),
+                             Wide(referrer), reinterpret_cast<const wchar_t**>(acceptTypes), flags);
+    if (request != nullptr && verb != nullptr && std::u16string_view(verb) == u"HEAD") {
+      deadlines_.MarkHead(request);
+    }
+    return request;
   }
 
   BOOL WinHttpSetTimeouts(HINTERNET handle, int resolveTimeout, int connectTimeout, int sendTimeout,
@@ -233,9 +238,20 @@ class LoadedWinHttp final : public WinHttpApi {
       return kTrue;
     }
     ::DWORD available = 0;
-    const BOOL ok = library_.queryDataAvailable(request, &available);
+    if (!library_.queryDataAvailable(request, &available)) {
+      // The system fails the wait when the transfer broke (a time-out, a
+      // reset). As the interface has it, that shows as one byte pending whose
+      // read fails, so the caller does not take a cut body for a whole one.
+      deadlines_.MarkBroken(request);
+      if (bytesAvailable != nullptr) *bytesAvailable = 1;
+      return kTrue;
+    }
+    if (available == 0 && BodyCutShort(request)) {
+      deadlines_.MarkBroken(request);
+      available = 1;
+    }
     if (bytesAvailable != nullptr) *bytesAvailable = available;
-    return ok ? kTrue : kFalse;
+    return kTrue;
   }
 
   BOOL WinHttpReadData(HINTERNET request, void* buffer, DWORD bytesToRead,
@@ -248,6 +264,7 @@ class LoadedWinHttp final : public WinHttpApi {
     }
     ::DWORD read = 0;
     const BOOL ok = library_.readData(request, buffer, bytesToRead, &read);
+    deadlines_.AddBodyBytes(request, read);
     if (bytesRead != nullptr) *bytesRead = read;
     return ok ? kTrue : kFalse;
   }
@@ -271,6 +288,31 @@ class LoadedWinHttp final : public WinHttpApi {
   }
 
  private:
+  // The body ended (no more bytes) before the length the response announced:
+  // the connection was cut. Wine reports such an end as a whole body.
+  bool BodyCutShort(HINTERNET request) {
+    if (deadlines_.IsHead(request)) return false;
+    ::DWORD status = 0;
+    ::DWORD length = sizeof status;
+    if (!library_.queryHeaders(request, kQueryStatusCode | kQueryFlagNumber, nullptr, &status,
+                               &length, nullptr) ||
+        status < 200 || status == 204 || status == 304) {
+      return false;
+    }
+    ::DWORD announced = 0;
+    length = sizeof announced;
+    if (!library_.queryHeaders(request, kQueryContentLength | kQueryFlagNumber, nullptr, &announced,
+                               &length, nullptr)) {
+      return false;  // no length announced: the body ends with the connection
+    }
+    return deadlines_.BodyBytes(request) < announced;
+  }
+
+  // WINHTTP_QUERY_STATUS_CODE, WINHTTP_QUERY_CONTENT_LENGTH,
+  // WINHTTP_QUERY_FLAG_NUMBER
+  static constexpr ::DWORD kQueryStatusCode = 19;
+  static constexpr ::DWORD kQueryContentLength = 5;
+  static constexpr ::DWORD kQueryFlagNumber = 0x20000000;
   // ERROR_WINHTTP_TIMEOUT
   static constexpr ::DWORD kErrorTimeout = 12002;
 
