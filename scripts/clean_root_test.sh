@@ -22,6 +22,10 @@
 # (/proc, /sys, /dev, /dev/pts, a fresh /dev/shm) exist only in a private
 # mount namespace, so they vanish with it even if this script is killed.
 set -euo pipefail
+
+# The whole script is one function, read before any of it runs, so editing
+# the file during a run cannot change what that run does.
+main() {
 started=$SECONDS
 
 rev=HEAD clone=1 keep=0 copies=() extra_packages=""
@@ -159,3 +163,5 @@ INSIDE
 
 say "'${command[*]}' exited with status $status; $((SECONDS - started)) s in all"
 exit "$status"
+}
+main "$@"
