@@ -62,10 +62,11 @@ else
 fi
 
 echo "=== fuzz: configure and build ${#targets[@]} targets in ${build_dir}"
-# -O1: quick to build, and fast enough to run; without NDEBUG, so assertions
-# stay on.
+# -O1 with line tables only: quick to build, fast enough to run, and stack
+# traces still name file and line; no NDEBUG, so assertions stay on.
+flags="-O1 -gline-tables-only"
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
-  -DCMAKE_BUILD_TYPE= -DCMAKE_C_FLAGS="-O1 -g" -DCMAKE_CXX_FLAGS="-O1 -g" \
+  -DCMAKE_BUILD_TYPE= -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DBUILD_TESTING=ON -DDALVEX_FUZZ=ON >/dev/null
 cmake --build "$build_dir" -j"$(nproc)" --target "${targets[@]}"
 
