@@ -29,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       __builtin_trap();
     }
     if (!std::isnan(day.changePercent) && !std::isfinite(day.changePercent)) __builtin_trap();
+    const int weekday = WeekdayIndex(day);
+    if (weekday < -1 || weekday > 4) __builtin_trap();
   }
 
   const WeekdayTallies tallies = TallyDays(page.days);

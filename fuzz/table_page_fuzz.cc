@@ -45,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (day.rise && FindText(row, "tor bold red") == -1) __builtin_trap();
     if (day.fall && FindText(row, "tor bold grn") == -1) __builtin_trap();
     if (day.changePercent == day.changePercent && row.find('%') == Text::npos) __builtin_trap();
+    const int weekday = WeekdayIndex(day);
+    if (weekday < -1 || weekday > 4) __builtin_trap();
     marks += (day.rise ? 1 : 0) + (day.fall ? 1 : 0);
     days.push_back(std::move(day));
   }
