@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The page count as the table loop reads it.
   const bool hasCount = HasPageCount(answer);
-  const std::int32_t announced = ToInteger(TextBetween(answer.page, "pages:", ","));
+  const std::int32_t announced = AnnouncedPageCount(answer);
   if (!hasCount && announced != 0) __builtin_trap();
 
   TextArray rows;
-  AllTextsBetween(answer.page, "<tr><td>", "</tr>", rows, false, 0, kRowPrefix);
+  CutTableRows(answer.page, rows);
   HistoryDays days;
   std::int64_t marks = 0;
   for (const Text& row : rows) {

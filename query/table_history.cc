@@ -43,13 +43,20 @@ PageAnswer FetchFirstTablePage(const HistoryRequest& request) {
 
 bool HasPageCount(const PageAnswer& firstPage) { return FindText(firstPage.page, "pages:") >= 1; }
 
+std::int32_t AnnouncedPageCount(const PageAnswer& firstPage) {
+  return ToInteger(TextBetween(firstPage.page, "pages:", ","));
+}
+
+void CutTableRows(const Text& page, TextArray& rows) {
+  static const Text kRowPrefix = Utf8Literal("日期");
+  AllTextsBetween(page, "<tr><td>", "</tr>", rows, false, 0, kRowPrefix);
+}
+
 void CollectTablePages(const HistoryRequest& request, const PageAnswer& firstPage, FundView& view,
                        QueryResult& result) {
-  static const Text kRowPrefix = Utf8Literal("日期");
   result.source = HistorySource::kTablePages;
-  // The count as the page writes it: leading blanks skipped, leading digits
-  // read, nothing readable gives 0 (and no page is fetched).
-  const std::int64_t announced = ToInteger(TextBetween(firstPage.page, "pages:", ","));
+  // Nothing readable gives 0, and no page is fetched.
+  const std::int64_t announced = AnnouncedPageCount(firstPage);
   result.announcedPages = announced;
   const std::int64_t last = std::min(announced, kMostPagesBelieved);
 
@@ -63,7 +70,7 @@ void CollectTablePages(const HistoryRequest& request, const PageAnswer& firstPag
     const PageAnswer answer = FetchQueryPageWithRetry(TablePageAddress(request, page));
     ++result.pagesFetched;
     if (!answer.ok) result.failedPages.push_back({PageName(page), answer.status});
-    AllTextsBetween(answer.page, "<tr><td>", "</tr>", pageRows, false, 0, kRowPrefix);
+    CutTableRows(answer.page, pageRows);
     fruitlessInARow = pageRows.Size() == 0 ? fruitlessInARow + 1 : 0;
     for (const Text& row : pageRows) result.days.push_back(DayFromTableRow(row));
   }

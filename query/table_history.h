@@ -3,6 +3,8 @@
 // only for its "pages:" count, then pages 1 to that count, every row cut out
 // with AllTextsBetween.
 
+#include <cstdint>
+
 #include "query/fund_view.h"
 #include "query/history_request.h"
 #include "query/page_fetch.h"
@@ -15,6 +17,14 @@ PageAnswer FetchFirstTablePage(const HistoryRequest& request);
 
 // True when `firstPage` carries the page count ("pages:" is in it).
 bool HasPageCount(const PageAnswer& firstPage);
+
+// The count as the page writes it after "pages:": leading blanks skipped,
+// leading digits read (in 32-bit arithmetic), 0 when nothing is readable.
+std::int32_t AnnouncedPageCount(const PageAnswer& firstPage);
+
+// The page's rows: each "<tr><td>" ... "</tr>" (tags in any ASCII case),
+// trimmed, behind "日期". Empties `rows` first.
+void CutTableRows(const Text& page, TextArray& rows);
 
 // Fetches pages 1 to the count of `firstPage` and puts their rows, as days,
 // into `result` (days, source, announcedPages, pagesFetched, failedPages,
