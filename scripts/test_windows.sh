@@ -183,11 +183,24 @@ if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then cmake --preset dev >/dev/null;
 cmake --build "$linux_build" --target wine_e2e_test dalvex >/dev/null
 t0=$SECONDS
 e2e_log="$scratch/wine_e2e.log"
+startups="$scratch/startups.log"
+# One X server for every step that shows a window, and a fresh Wine server
+# for it: the prefix's desktop process stays tied to the display (or the
+# lack of one) of the first program that needed it, and the steps above ran
+# without a display.
+wineserver -k 2>/dev/null || true
+wineserver -w
 e2e_status=0
 DALVEX_WINE_PROGRAM="$BUILD_DIR/app/win32/dalvex_under_test.exe" \
   DALVEX_WINE_PROBE="$BUILD_DIR/app/win32/wine/window_probe.exe" \
-  timeout 1200 app/with_xvfb.sh "$linux_build/app/wine/wine_e2e_test" --gtest_color=no \
-  >"$e2e_log" 2>&1 || e2e_status=$?
+  timeout 1200 app/with_xvfb.sh bash -c '
+    "$1/app/wine/wine_e2e_test" --gtest_color=no >"$2" 2>&1
+    status=$?
+    # Start-up to a visible window as the X server sees it: dalvex.exe under
+    # Wine (the Wine loader included) beside the Linux program.
+    testing/wine/startup_time.sh 7 wine "$3" 2>&1 | sed "s/^/wine /" >"$4"
+    testing/wine/startup_time.sh 7 "$1/app/dalvex" 2>&1 | sed "s/^/linux /" >>"$4"
+    exit $status' _ "$linux_build" "$e2e_log" "$exe" "$startups" || e2e_status=$?
 passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$e2e_log" | tail -1)
 failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$e2e_log" | tail -1)
 passed=${passed:-0} failed=${failed:-0}
@@ -201,17 +214,15 @@ record_result wine_e2e_test "$passed" "$failed" 0
 printf 'wine suite %-44s %4d passed, %d failed, %d skipped (%d s)\n' \
   wine_e2e_test "$passed" "$failed" 0 $((SECONDS - t0))
 
-# Start-up to a visible window as the X server sees it, dalvex.exe under Wine
-# (the Wine loader included) beside the Linux program.
-startup() { app/with_xvfb.sh testing/wine/startup_time.sh 7 "$@" | sed -n 's/.*median \([0-9]*\) ms/\1/p'; }
-wine_startup=$(startup wine "$exe" || true)
-linux_startup=$(startup "$linux_build/app/dalvex" || true)
+wine_startup=$(sed -n 's/^wine .*median \([0-9]*\) ms$/\1/p' "$startups" 2>/dev/null || true)
+linux_startup=$(sed -n 's/^linux .*median \([0-9]*\) ms$/\1/p' "$startups" 2>/dev/null || true)
 if [[ -n $wine_startup && -n $linux_startup ]]; then
   echo "=== windows: start-up to a shown window, median of 7: dalvex.exe under Wine" \
     "${wine_startup} ms, Linux ${linux_startup} ms, ratio" \
     "$(awk -v w="$wine_startup" -v l="$linux_startup" 'BEGIN { printf "%.2f", w / l }')"
 else
-  echo "=== windows: start-up time not measured (no window seen)"
+  echo "=== windows: start-up time not measured:"
+  sed 's/^/    /' "$startups" 2>/dev/null || true
 fi
 # <<< winapp
 
