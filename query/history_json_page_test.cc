@@ -27,9 +27,9 @@ std::string Page(const std::string& rows, const std::string& total = "511") {
 }
 
 TEST(HistoryJsonPage, ReadsDatesAndChangesOfARealPageInOrder) {
-  const HistoryJsonPage page = ParseHistoryJsonPage(
-      B(Page(Row("2020-09-24", "-3.81") + "," + Row("2020-09-23", "1.25") + "," +
-             Row("2020-09-22", "0.00") + "," + Row("2020-09-21", ""))));
+  const HistoryJsonPage page =
+      ParseHistoryJsonPage(B(Page(Row("2020-09-24", "-3.81") + "," + Row("2020-09-23", "1.25") +
+                                  "," + Row("2020-09-22", "0.00") + "," + Row("2020-09-21", ""))));
   ASSERT_TRUE(page.ok) << page.error;
   EXPECT_EQ(page.totalCount, 511);
   ASSERT_EQ(page.days.size(), 4u);
@@ -65,22 +65,23 @@ TEST_P(JzzzlTest, ClassifiesTheDay) {
   EXPECT_EQ(page.days[0].fall, GetParam().fall);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, JzzzlTest,
-    ::testing::Values(ChangeCase{"Positive", R"("0.01")", true, false},
-                      ChangeCase{"PlusSign", R"("+2.5")", true, false},
-                      ChangeCase{"Negative", R"("-0.01")", false, true},
-                      ChangeCase{"Zero", R"("0")", false, false},
-                      ChangeCase{"NegativeZero", R"("-0.00")", false, false},
-                      ChangeCase{"Empty", R"("")", false, false},
-                      ChangeCase{"NotANumber", R"("--")", false, false},
-                      ChangeCase{"TrailingJunk", R"("1.5%")", false, false},
-                      ChangeCase{"NaNText", R"("nan")", false, false},
-                      ChangeCase{"Infinity", R"("1e999")", false, false},
-                      ChangeCase{"Null", "null", false, false},
-                      ChangeCase{"NumberNotText", "-1.5", false, true},
-                      ChangeCase{"Object", "{}", false, false}),
-    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, JzzzlTest,
+                         ::testing::Values(ChangeCase{"Positive", R"("0.01")", true, false},
+                                           ChangeCase{"PlusSign", R"("+2.5")", true, false},
+                                           ChangeCase{"Negative", R"("-0.01")", false, true},
+                                           ChangeCase{"Zero", R"("0")", false, false},
+                                           ChangeCase{"NegativeZero", R"("-0.00")", false, false},
+                                           ChangeCase{"Empty", R"("")", false, false},
+                                           ChangeCase{"NotANumber", R"("--")", false, false},
+                                           ChangeCase{"TrailingJunk", R"("1.5%")", false, false},
+                                           ChangeCase{"NaNText", R"("nan")", false, false},
+                                           ChangeCase{"Infinity", R"("1e999")", false, false},
+                                           ChangeCase{"Null", "null", false, false},
+                                           ChangeCase{"NumberNotText", "-1.5", false, true},
+                                           ChangeCase{"Object", "{}", false, false}),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 struct BadCase {
   const char* name;
@@ -107,8 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{"Empty", "", false, 0}, BadCase{"Html404", "<html>404 Not Found</html>", false, 0},
         BadCase{"CutShort", Page(Row("2020-09-24", "1")).substr(0, 60), false, 0},
-        BadCase{"Jsonp", "jQuery18303_1600000({\"Data\":{\"LSJZList\":[{\"FSRQ\":\"2020-09-24\"}]}," +
-                             std::string("\"ErrCode\":0,\"TotalCount\":1});"),
+        BadCase{"Jsonp",
+                "jQuery18303_1600000({\"Data\":{\"LSJZList\":[{\"FSRQ\":\"2020-09-24\"}]}," +
+                    std::string("\"ErrCode\":0,\"TotalCount\":1});"),
                 true, 1},
         BadCase{"JsonpWithBlanks", "  cb ( " + Page(Row("2020-09-24", "1")) + " ) ;\n", true, 1},
         BadCase{"StrangeCallback", "alert(1);x(" + Page(Row("2020-09-24", "1")) + ")", false, 0},
@@ -120,9 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"DataMissing", R"({"ErrCode":0})", true, 0},
         BadCase{"ListIsAnObject", R"({"Data":{"LSJZList":{}},"ErrCode":0})", false, 0},
         BadCase{"ListMissing", R"({"Data":{},"ErrCode":0})", true, 0},
-        BadCase{"RowsThatAreNoObjects", Page(R"(1,"x",null,[])" + std::string(",") +
-                                             Row("2020-09-24", "1")),
-                true, 1},
+        BadCase{"RowsThatAreNoObjects",
+                Page(R"(1,"x",null,[])" + std::string(",") + Row("2020-09-24", "1")), true, 1},
         BadCase{"RowWithoutFields", Page("{}"), true, 1},
         BadCase{"DateIsANumber", Page(R"({"FSRQ":20200924,"JZZZL":"1"})"), true, 1},
         BadCase{"ErrorObject",
@@ -130,10 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
                 false, 0},
         BadCase{"ErrorCodeAsText", R"({"Data":{"LSJZList":[]},"ErrCode":"5"})", false, 0},
         BadCase{"DeepNesting", std::string(100000, '[') + std::string(100000, ']'), false, 0},
-        BadCase{"BracketsInsideStringsAreNotNesting",
-                Page(R"({"FSRQ":"2020-09-24","JZZZL":"1","X":")" + std::string(1000, '[') +
-                     R"("})"),
-                true, 1},
+        BadCase{
+            "BracketsInsideStringsAreNotNesting",
+            Page(R"({"FSRQ":"2020-09-24","JZZZL":"1","X":")" + std::string(1000, '[') + R"("})"),
+            true, 1},
         BadCase{"BinaryGarbage", std::string("\x00\xff\xfe{\x01", 5), false, 0}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
