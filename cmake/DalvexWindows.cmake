@@ -7,6 +7,11 @@
 # macros from windows.h, and nothing older than Windows 7.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 
+# GCC 12 at -O2 warns of an overlapping memcpy inside std::string's
+# operator+ that cannot happen (GCC bug 105329); the cross build is the only
+# optimised build with warnings shown, so it is switched off here.
+add_compile_options(-Wno-restrict)
+
 # GoogleTest from Debian's sources (package googletest), built here with the
 # cross compiler and our flags; the targets get the names find_package gives.
 if(BUILD_TESTING)

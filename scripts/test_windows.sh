@@ -62,7 +62,9 @@ mkdir -p "$scratch/locale"
 localedef -i zh_CN -f UTF-8 "$scratch/locale/zh_CN.UTF-8" 2>/dev/null ||
   localedef -i zh_CN -f UTF-8 "$scratch/locale/zh_CN.UTF-8"
 export LOCPATH="$scratch/locale"
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+# (This shell cannot load that locale itself; only the programs it starts
+# see LOCPATH. Its complaint is silenced.)
+{ export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8; } 2>/dev/null
 unset LANGUAGE
 
 export WINEPREFIX="$scratch/prefix"
@@ -107,9 +109,9 @@ run_suite() {
   log="$scratch/$name.log"
   left_out=0
   while IFS='|' read -r program pattern reason; do
-    program=$(echo "$program" | xargs)
+    program=${program//[[:space:]]/}
     [[ -z $program || $program == \#* || $program != "$name" ]] && continue
-    pattern=$(echo "$pattern" | xargs)
+    pattern=${pattern//[[:space:]]/}
     patterns+="${patterns:+:}$pattern"
     left_out=$((left_out + $(tr ':' '\n' <<<"$pattern" | wc -l)))
     echo "    left out under Wine: $pattern --$reason"
@@ -123,6 +125,9 @@ run_suite() {
   passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log.txt" | tail -1)
   failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log.txt" | tail -1)
   skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$log.txt" | tail -1)
+  # A program that printed no closing count crashed or hung (Wine may even
+  # end such a program with status 0).
+  if ! grep -qE '^\[  PASSED  \] [0-9]+ test' "$log.txt"; then status=${status/#0/1}; fi
   passed=${passed:-0} failed=${failed:-0} skipped=${skipped:-0}
   if ((status != 0 && failed == 0)); then failed=1; fi
   skipped=$((skipped + left_out))

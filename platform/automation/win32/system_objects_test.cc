@@ -161,8 +161,11 @@ TEST(SystemVariantTest, ChangeTypeFollowsTheSystemRules) {
     Variant result;
     ASSERT_EQ(VariantChangeType(result, c.from, c.to), kOk) << c.name;
     ASSERT_EQ(result.type(), c.expected.type()) << c.name;
-    if (c.to == VT_BSTR) EXPECT_EQ(result.bstr(), c.expected.bstr()) << c.name;
-    if (c.to == VT_R8) EXPECT_EQ(result.r8(), c.expected.r8()) << c.name;
+    if (c.to == VT_BSTR) {
+      EXPECT_EQ(result.bstr(), c.expected.bstr()) << c.name;
+    } else {
+      EXPECT_EQ(result.r8(), c.expected.r8()) << c.name;
+    }
   }
   Variant untouched = Variant::Int(7);
   EXPECT_TRUE(Failed(VariantChangeType(untouched, Variant::String(u"abc"), VT_R8)));

@@ -226,7 +226,16 @@ class LoadedWinHttp final : public WinHttpApi {
 
   BOOL WinHttpReceiveResponse(HINTERNET request, void* reserved) override {
     if (!library_.complete) return kFalse;
-    return library_.receiveResponse(request, reserved) ? kTrue : kFalse;
+    if (!library_.receiveResponse(request, reserved)) return kFalse;
+    // A response head larger than the Linux side accepts fails here too
+    // (Windows' own limit is smaller still; Wine has none).
+    ::DWORD headBytes = 0;
+    library_.queryHeaders(request, kQueryRawHeadersCrlf, nullptr, nullptr, &headBytes, nullptr);
+    if (headBytes / sizeof(wchar_t) > kMaxHeadBytes) {
+      ::SetLastError(kErrorHeaderSizeOverflow);
+      return kFalse;
+    }
+    return kTrue;
   }
 
   BOOL WinHttpQueryDataAvailable(HINTERNET request, DWORD* bytesAvailable) override {
@@ -313,6 +322,11 @@ class LoadedWinHttp final : public WinHttpApi {
   static constexpr ::DWORD kQueryStatusCode = 19;
   static constexpr ::DWORD kQueryContentLength = 5;
   static constexpr ::DWORD kQueryFlagNumber = 0x20000000;
+  static constexpr ::DWORD kQueryRawHeadersCrlf = 22;
+  // The largest response head taken, in characters: the Linux side's bound.
+  static constexpr ::DWORD kMaxHeadBytes = 256 * 1024;
+  // ERROR_WINHTTP_HEADER_SIZE_OVERFLOW
+  static constexpr ::DWORD kErrorHeaderSizeOverflow = 12183;
   // ERROR_WINHTTP_TIMEOUT
   static constexpr ::DWORD kErrorTimeout = 12002;
 
