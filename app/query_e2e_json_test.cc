@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shown_window_test.h"
+#include "app/query_window_test.h"
 #include "query/query_fund.h"
 #include "testing/fake_fund_service.h"
 #include "text/pump_events.h"
@@ -22,13 +22,6 @@ namespace {
 
 using namespace testing_support;
 
-FakeFundData ServiceData() {
-  FakeFundData data;
-  data.AddFund(
-      MakeFund("000001", "华夏成长混合", "混合型-灵活", MakeTradingDays(130, 2020, 9, 24, 3)));
-  return data;
-}
-
 FakeFundServiceOptions PresentShape(int latencyMilliseconds = 0) {
   FakeFundServiceOptions options;
   options.shape = ServiceShape::kJsonHistory;
@@ -37,32 +30,12 @@ FakeFundServiceOptions PresentShape(int latencyMilliseconds = 0) {
   return options;
 }
 
-class PresentServiceEndToEnd : public ShownWindowTest {
+class PresentServiceEndToEnd : public QueryWindowTest {
  protected:
   // The window keeps one session for its life, as the program does.
   void QueryAgainst(const std::string& base) {
     session_.service = FundServiceAt(Text(base.c_str()));
     main_->onQuery = [this] { QueryFund(*main_, session_); };
-  }
-
-  void TypeInto(const Fl_Widget& widget, const std::string& utf8) {
-    ClickOn(widget);
-    Xdotool({"type", "--delay", "20", utf8});
-  }
-
-  std::string Label(ResultLabel label) { return main_->LabelFor(label).label(); }
-  std::string StatusLine() {
-    const char* text = main_->标签状态.label();
-    return text == nullptr ? "" : text;
-  }
-
-  void ExpectStatistics(const std::vector<FundDay>& days) {
-    const auto expected = ExpectedHistoryStatistics(days);
-    for (int k = 1; k <= 5; ++k) {
-      EXPECT_EQ(Label(RiseLabel(k)), expected[k - 1]) << "rise, weekday " << k;
-      EXPECT_EQ(Label(FallLabel(k)), expected[4 + k]) << "fall, weekday " << k;
-      EXPECT_EQ(Label(DayCountLabel(k)), expected[9 + k]) << "days, weekday " << k;
-    }
   }
 
   // Rises and falls of the five weekdays, from the independent computation.

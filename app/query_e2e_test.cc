@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shown_window_test.h"
+#include "app/query_window_test.h"
 #include "app/toolkit_setup.h"
 #include "app/window_pump.h"
 #include "query/query_fund.h"
@@ -24,33 +24,10 @@ namespace {
 
 using namespace testing_support;
 
-FakeFundData ServiceData() {
-  FakeFundData data;
-  data.AddFund(
-      MakeFund("000001", "华夏成长混合", "混合型-灵活", MakeTradingDays(130, 2020, 9, 24, 3)));
-  return data;
-}
-
-class QueryEndToEnd : public ShownWindowTest {
+class QueryEndToEnd : public QueryWindowTest {
  protected:
   void QueryAgainst(const std::string& base) {
     main_->onQuery = [this, base] { QueryFund(*main_, Text(base)); };
-  }
-
-  void TypeInto(const Fl_Widget& widget, const std::string& utf8) {
-    ClickOn(widget);
-    Xdotool({"type", "--delay", "20", utf8});
-  }
-
-  std::string Label(ResultLabel label) { return main_->LabelFor(label).label(); }
-
-  void ExpectStatistics(const std::vector<FundDay>& days) {
-    const auto expected = ExpectedStatistics(days);
-    for (int k = 1; k <= 5; ++k) {
-      EXPECT_EQ(Label(RiseLabel(k)), expected[k - 1]) << "rise, weekday " << k;
-      EXPECT_EQ(Label(FallLabel(k)), expected[4 + k]) << "fall, weekday " << k;
-      EXPECT_EQ(Label(DayCountLabel(k)), expected[9 + k]) << "days, weekday " << k;
-    }
   }
 };
 
