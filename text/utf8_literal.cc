@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -38,10 +39,12 @@ Text Convert(std::string_view utf8) {
 }
 
 // Labels and markers are converted again and again from the same few
-// literals, so each thread keeps the results it has made. The cache is keyed
-// by content (a pointer could be reused for another string) and is emptied
-// when it grows past a bound, so text built at run time cannot make it grow
-// without limit.
+// literals, so the results are kept. The cache is keyed by content (a
+// pointer could be reused for another string) and is emptied when it grows
+// past a bound, so text built at run time cannot make it grow without limit.
+// One cache for the process, behind a lock: a cache per thread would need
+// thread_local objects with destructors, which the static MinGW runtime of
+// the Windows build tears down unreliably when threads end.
 constexpr std::size_t kCacheLimit = 512;
 constexpr std::size_t kLongestCached = 256;
 
@@ -52,16 +55,31 @@ struct ContentHash {
   }
 };
 
+struct LiteralCache {
+  std::mutex mutex;
+  std::unordered_map<std::string, Text, ContentHash, std::equal_to<>> texts;
+};
+
+LiteralCache& Cache() {
+  // Never destroyed: literals may still be converted while the program ends.
+  static LiteralCache* const cache = new LiteralCache;
+  return *cache;
+}
+
 }  // namespace
 
 Text Utf8Literal(std::string_view utf8) {
   if (utf8.size() > kLongestCached) return Convert(utf8);
-  thread_local std::unordered_map<std::string, Text, ContentHash, std::equal_to<>> cache;
-  const auto found = cache.find(utf8);
-  if (found != cache.end()) return found->second;
-  if (cache.size() >= kCacheLimit) cache.clear();
+  LiteralCache& cache = Cache();
+  {
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    const auto found = cache.texts.find(utf8);
+    if (found != cache.texts.end()) return found->second;
+  }
   Text text = Convert(utf8);
-  cache.emplace(std::string(utf8), text);
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  if (cache.texts.size() >= kCacheLimit) cache.texts.clear();
+  cache.texts.emplace(std::string(utf8), text);
   return text;
 }
 
