@@ -122,8 +122,8 @@ struct OutCase {
 TEST_F(AutomationCallsTest, ValuesComeOutAsTextAndAsNumbers) {
   const OutCase cases[] = {
       {"empty", com::Variant(), "", 0.0},
-      {"true", com::Variant::Bool(true), "True", -1.0},
-      {"false", com::Variant::Bool(false), "False", 0.0},
+      {"true", com::Variant::Bool(true), "-1", -1.0},
+      {"false", com::Variant::Bool(false), "0", 0.0},
       {"integer", com::Variant::Int(-42), "-42", -42.0},
       {"double", com::Variant::Real(2.5), "2.5", 2.5},
       {"numeric text", com::Variant::String(u" 17 "), " 17 ", 17.0},

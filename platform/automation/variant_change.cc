@@ -128,7 +128,9 @@ HResult ChangeType(Variant& destination, const Variant& source, VarType type, in
           destination = Variant::String(FormatDouble(source.r8()));
           return kOk;
         case VT_BOOL:
-          destination = Variant::String(source.boolean() ? u"True" : u"False");
+          // As the system does without VARIANT_ALPHABOOL: the number the
+          // bool stands for.
+          destination = Variant::String(source.boolean() ? u"-1" : u"0");
           return kOk;
         default:
           return kTypeMismatch;

@@ -45,8 +45,8 @@ TEST(VariantChangeTypeTest, ToStringFollowsVisualBasic) {
       {Variant::Real(1e20), u"1E+20"},
       {Variant::Real(1.5e-7), u"1.5E-7"},
       {Variant::Real(123456789012345678.0), u"1.23456789012346E+17"},
-      {Variant::Bool(true), u"True"},
-      {Variant::Bool(false), u"False"},
+      {Variant::Bool(true), u"-1"},
+      {Variant::Bool(false), u"0"},
       {Variant::String(u"\u4E2D"), u"\u4E2D"},
   };
   for (const ToTextCase& c : cases) {
