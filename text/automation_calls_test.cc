@@ -130,7 +130,9 @@ TEST_F(AutomationCallsTest, ValuesComeOutAsTextAndAsNumbers) {
       {"other text", com::Variant::String(u"abc"), "abc", 0.0},
       {"text with NUL ends there", com::Variant::String(std::u16string(u"ab\0cd", 5)), "ab", 0.0},
       {"character outside 936", com::Variant::String(u"a\u0E01"), "a?", 0.0},
-      {"bytes are no text", com::Variant::ByteArray({0x41, 0x42}), "", 0.0},
+      // Packed two to a unit, as the system does: U+4241, which code page
+      // 936 lacks.
+      {"bytes are packed into the text", com::Variant::ByteArray({0x41, 0x42}), "?", 0.0},
   };
   AutomationObject bag = NewBag();
   for (const OutCase& c : cases) {

@@ -132,6 +132,17 @@ HResult ChangeType(Variant& destination, const Variant& source, VarType type, in
           // bool stands for.
           destination = Variant::String(source.boolean() ? u"-1" : u"0");
           return kOk;
+        case VT_ARRAY | VT_UI1: {
+          // The system copies the bytes into the string as they are, two to a
+          // UTF-16 unit (little-endian); an odd last byte fills a unit alone.
+          const std::vector<std::uint8_t>& bytes = source.bytes();
+          std::u16string packed((bytes.size() + 1) / 2, u'\0');
+          for (std::size_t i = 0; i < bytes.size(); ++i) {
+            packed[i / 2] = static_cast<char16_t>(packed[i / 2] | (bytes[i] << (8 * (i % 2))));
+          }
+          destination = Variant::String(std::move(packed));
+          return kOk;
+        }
         default:
           return kTypeMismatch;
       }

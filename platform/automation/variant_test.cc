@@ -47,6 +47,7 @@ TEST(VariantChangeTypeTest, ToStringFollowsVisualBasic) {
       {Variant::Real(123456789012345678.0), u"1.23456789012346E+17"},
       {Variant::Bool(true), u"-1"},
       {Variant::Bool(false), u"0"},
+      {Variant::ByteArray({0x41, 0x42, 0x43}), u"\u4241\u0043"},
       {Variant::String(u"\u4E2D"), u"\u4E2D"},
   };
   for (const ToTextCase& c : cases) {
