@@ -27,12 +27,11 @@ for preset in dev asan; do
 done
 
 # The Windows program, cross-built and tested under Wine.
-if [[ -x scripts/test_windows.sh ]]; then
-  echo "=== windows: build and test under Wine"
-  scripts/test_windows.sh
-fi
+echo "=== windows: build and test under Wine"
+scripts/test_windows.sh
 
-# Short fuzz runs of the fuzz/ targets (scripts/fuzz_smoke.sh) belong here
-# once CI's time allows them.
+# A short run of every fuzz target on its seeds and dictionary.
+echo "=== fuzz: short runs"
+FUZZ_SECONDS="${FUZZ_SECONDS:-15}" scripts/fuzz_smoke.sh
 
 echo "=== all tests passed"
