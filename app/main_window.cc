@@ -4,6 +4,7 @@
 #include <FL/Fl.H>
 
 #include "app/app_icon.h"
+#include "app/busy_scope.h"
 #include "app/toolkit_text.h"
 
 namespace dalvex {
@@ -12,18 +13,6 @@ namespace {
 
 constexpr int kCaptionSize = 12;
 constexpr int kNameSize = 14;
-
-// Restores a busy depth when a query ends, however it ends.
-class BusyScope {
- public:
-  explicit BusyScope(int& depth) : depth_(depth) { ++depth_; }
-  ~BusyScope() { --depth_; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  int& depth_;
-};
 
 }  // namespace
 

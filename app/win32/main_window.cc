@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "app/busy_scope.h"
 #include "app/win32/chinese_font.h"
 #include "app/win32/resources.h"
 #include "app/win32/window_text.h"
@@ -98,18 +99,6 @@ std::wstring WindowTextOf(HWND control) {
   text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
   return text;
 }
-
-// Restores a busy depth when a query ends, however it ends.
-class BusyScope {
- public:
-  explicit BusyScope(int& depth) : depth_(depth) { ++depth_; }
-  ~BusyScope() { --depth_; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  int& depth_;
-};
 
 }  // namespace
 
