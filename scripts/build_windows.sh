@@ -19,20 +19,7 @@ packages=(
   # (built here with the cross compiler).
   nlohmann-json3-dev libboost-math-dev googletest
 )
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"
-fi
+scripts/install_deps.sh packages "${packages[@]}"
 
 build_dir=${DALVEX_WINDOWS_BUILD_DIR:-build/windows}
 testing=ON

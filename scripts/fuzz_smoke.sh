@@ -29,26 +29,7 @@ fuzz_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libx11-dev libxfixes-dev desktop-file-utils appstream
 )
-missing=()
-for p in "${fuzz_packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]})); then
-  as_root=()
-  if [[ $(id -u) -ne 0 ]]; then
-    if ! command -v sudo >/dev/null; then
-      echo "fuzz_smoke.sh: installing ${missing[*]} needs root (or sudo)" >&2
-      exit 1
-    fi
-    as_root=(sudo)
-  fi
-  echo "Installing: ${missing[*]}"
-  "${as_root[@]}" apt-get update -qq
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/install_deps.sh packages "${fuzz_packages[@]}"
 
 # --- build --------------------------------------------------------------
 if [[ -n "${FUZZ_TARGETS:-}" ]]; then

@@ -4,6 +4,7 @@
 #
 #   scripts/install_deps.sh program   what building and running the program needs
 #   scripts/install_deps.sh tests     that, and what the tests need (the default)
+#   scripts/install_deps.sh packages NAME...   exactly these (other scripts' own needs)
 #
 # Runs apt-get as root, or through sudo for any other user.
 set -euo pipefail
@@ -40,8 +41,9 @@ windows_test_packages=(
 case "${1:-tests}" in
   program) packages=("${program_packages[@]}") ;;
   tests) packages=("${program_packages[@]}" "${test_packages[@]}" "${windows_test_packages[@]}") ;;
+  packages) packages=("${@:2}") ;;
   *)
-    echo "usage: $0 [program|tests]" >&2
+    echo "usage: $0 [program|tests|packages NAME...]" >&2
     exit 2
     ;;
 esac

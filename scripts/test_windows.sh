@@ -23,20 +23,7 @@ run_packages=(
   # tools the end-to-end steps drive the window with.
   fonts-wqy-microhei xvfb xauth xdotool
 )
-missing=()
-for p in "${run_packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"
-fi
+scripts/install_deps.sh packages "${run_packages[@]}"
 
 # --- Build ----------------------------------------------------------------
 echo "=== windows: cross build"
