@@ -128,7 +128,9 @@ bool RunSideBySide(const std::string& path, int fetches, std::size_t expectedSiz
   const double cpuStart = ThreadCpuSeconds();
   const auto start = Clock::now();
   for (int i = 0; i < fetches; ++i) {
+    // As the query asks for its table pages and the fund list: the Text only.
     FetchOptions options;
+    options.bodyUse = ResponseBodyUse::kTextOnly;
     const Text page = FetchPage(text, options);
     if (page.size() != expectedSize) return false;
     benchmark::DoNotOptimize(page.data());
@@ -222,9 +224,9 @@ bool ResetPeak() {
 
 long PeakResidentKiB() { return StatusKiB("VmHWM"); }
 
-// The child's side: rest, fetch once, print "<rest KiB> <peak KiB> <bytes>
-// <seconds>".
-int FetchChild(const std::string& url) {
+// The child's side: rest, fetch once (keeping the body in the forms `use`
+// names), print "<rest KiB> <peak KiB> <bytes> <seconds>".
+int FetchChild(const std::string& url, ResponseBodyUse use) {
   FetchPage(Text(url.substr(0, url.rfind('/')) + "/js/fundcode_search.js"));
   if (!ResetPeak()) return 1;
   const long rest = StatusKiB("VmRSS");
@@ -232,6 +234,7 @@ int FetchChild(const std::string& url) {
   const auto start = Clock::now();
   {
     FetchOptions options;
+    options.bodyUse = use;
     const Text page = FetchPage(Text(url), options);
     size = page.size();
   }
@@ -243,13 +246,15 @@ int FetchChild(const std::string& url) {
 }
 
 // Runs the child on `url`; false when it failed.
-bool MeasureChild(const std::string& url, long& restKiB, long& peakKiB, std::size_t& bytes) {
+bool MeasureChild(const std::string& url, bool textOnly, long& restKiB, long& peakKiB,
+                  std::size_t& bytes) {
   char self[4096];
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return false;
   self[length] = '\0';
   std::string flag = "--fetch-child=" + url;
-  char* argv[] = {self, flag.data(), nullptr};
+  std::string form = textOnly ? "text" : "both";
+  char* argv[] = {self, flag.data(), form.data(), nullptr};
   int out[2];
   if (pipe(out) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -273,14 +278,17 @@ bool MeasureChild(const std::string& url, long& restKiB, long& peakKiB, std::siz
   return std::sscanf(text.c_str(), "%ld %ld %zu", &restKiB, &peakKiB, &bytes) == 3;
 }
 
-// How far one large fetch raises the peak resident size above the rest.
+// How far one large fetch raises the peak resident size above the rest:
+// with the body kept as Text and as bytes (FetchPage's default: twice the
+// body at least), and as Text only (what the query asks for its pages).
 void BM_PeakMemoryOfOneLargeFetch(benchmark::State& state) {
   const std::string url = Server().BaseUrl() + (state.range(0) == 0 ? "/large" : "/huge");
+  const bool textOnly = state.range(1) == 1;
   double rise = 0, rest = 0, bodyBytes = 0;
   for (auto _ : state) {
     long restKiB = 0, peakKiB = 0;
     std::size_t bytes = 0;
-    if (!MeasureChild(url, restKiB, peakKiB, bytes)) {
+    if (!MeasureChild(url, textOnly, restKiB, peakKiB, bytes)) {
       state.SkipWithError("the child failed");
       return;
     }
@@ -295,8 +303,11 @@ void BM_PeakMemoryOfOneLargeFetch(benchmark::State& state) {
   state.counters["rise_per_body"] = rise / bodyBytes;
 }
 BENCHMARK(BM_PeakMemoryOfOneLargeFetch)
-    ->Arg(0)  // the fund list's 2 MB
-    ->Arg(1)  // 60 MB
+    ->ArgNames({"body", "text_only"})  // body 0: the fund list's 2 MB; 1: 60 MB
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -307,8 +318,11 @@ BENCHMARK(BM_PeakMemoryOfOneLargeFetch)
 
 int main(int argc, char** argv) {
   constexpr const char* kChildFlag = "--fetch-child=";
-  if (argc == 2 && std::strncmp(argv[1], kChildFlag, std::strlen(kChildFlag)) == 0) {
-    return dalvex::FetchChild(argv[1] + std::strlen(kChildFlag));
+  if (argc == 3 && std::strncmp(argv[1], kChildFlag, std::strlen(kChildFlag)) == 0) {
+    return dalvex::FetchChild(argv[1] + std::strlen(kChildFlag),
+                              std::strcmp(argv[2], "text") == 0
+                                  ? dalvex::ResponseBodyUse::kTextOnly
+                                  : dalvex::ResponseBodyUse::kTextAndBytes);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -8,11 +8,17 @@
 // invocation (reusing its connection), as a ratio.
 //
 // The floor is what the link cannot give faster: for every request that
-// crosses it, one round trip (40 ms) plus the service's own time to answer
-// (the fake's answers timed alone, here, on the same data). A client that
-// reuses its connection and sends strictly one request after another can
-// come close to it; one that opens a new connection per request pays a
-// second round trip each time (wall / floor near 2).
+// crosses it, one round trip plus the service's own time to answer; and one
+// round trip more for the connection the first query must open. The round
+// trip is measured through a relay like the one used (an echo over a kept
+// connection, median of 30): the relay's own forwarding, about 0.2 ms, is
+// the emulation's, not the client's. The service's own time is what the
+// fake service spent on each answer, from the request's arrival to the last
+// byte handed to the network. A client that reuses its connection and sends
+// strictly one request after another can come close to the floor; one that
+// opens a new connection per request pays a second round trip each time
+// (wall / floor near 2). The counters also give the floor as the plain
+// formula has it (40 ms and the service's time per request, no handshake).
 //
 // Linux's netem traffic shaper would be the usual tool, but the kernels this
 // runs on may lack it, so the delay is applied in user space.
@@ -51,23 +57,6 @@ std::uint16_t PortOf(const std::string& base) {
   return static_cast<std::uint16_t>(std::stoi(base.substr(base.rfind(':') + 1)));
 }
 
-// The service's own time for the requests it got, each answered again here
-// without the network (the fund list script is built once, as the service
-// does).
-double ServiceSeconds(const FakeFundService& service, const FakeFundServiceOptions& options,
-                      const std::vector<HttpRequest>& requests) {
-  const std::string script = service.data().FundListScript(options.scriptBytes);
-  const auto start = Clock::now();
-  std::size_t bytes = 0;
-  for (const HttpRequest& request : requests) {
-    bytes += WellBehavedAnswer(service.data(), script, options, PortOf(service.BaseUrl()), request)
-                 .Bytes()
-                 .size();
-  }
-  benchmark::DoNotOptimize(bytes);
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // curl fetching the same targets through the same link, one invocation, so
 // it keeps its connection too: what a plain, well-tuned client achieves here.
 double CurlSeconds(const std::string& linkBase, const std::vector<HttpRequest>& requests) {
@@ -96,15 +85,23 @@ void BM_QueryOverLink(benchmark::State& state) {
     state.SkipWithError("no relay");
     return;
   }
+  const double roundTrip = MeasuredRoundTrip(kOneWayMilliseconds, 30).count();
+  if (roundTrip <= 0) {
+    state.SkipWithError("no round trip through the relay");
+    return;
+  }
   bench_support::InstallCostlyPump();
 
   double wallSeconds = 0;
   double floorSeconds = 0;
+  double plainFloorSeconds = 0;
+  bool firstQuery = true;
   std::size_t requests = 0;
   std::size_t connections = 0;
   for (auto _ : state) {
     const std::size_t before = service.RequestCount();
     const std::size_t connectionsBefore = link.ConnectionCount();
+    const double answeringBefore = service.AnsweringTime().count();
     const auto start = Clock::now();
     RecordingView view;
     view.SetInput(InputBox::编辑框_基金代码, "000001");
@@ -121,8 +118,12 @@ void BM_QueryOverLink(benchmark::State& state) {
     // does not cross the link: only what did is floored at a round trip.
     std::size_t crossed = 0;
     for (const HttpRequest& request : mine) crossed += PathOf(request.target) != "/F10DataApi.aspx";
-    floorSeconds += static_cast<double>(crossed) * 2 * kOneWayMilliseconds / 1000.0 +
-                    ServiceSeconds(service, options, mine);
+    const double serviceSeconds = service.AnsweringTime().count() - answeringBefore;
+    floorSeconds += static_cast<double>(crossed) * roundTrip + serviceSeconds;
+    if (firstQuery) floorSeconds += roundTrip;  // its connection's handshake
+    firstQuery = false;
+    plainFloorSeconds +=
+        static_cast<double>(crossed) * 2 * kOneWayMilliseconds / 1000.0 + serviceSeconds;
   }
   InstallEventPump(nullptr);
 
@@ -136,8 +137,10 @@ void BM_QueryOverLink(benchmark::State& state) {
   // New connections over all iterations: the first query opens one, later
   // ones may reuse it.
   state.counters["connections"] = static_cast<double>(connections);
+  state.counters["round_trip_ms"] = roundTrip * 1000.0;
   state.counters["floor_ms"] = floorSeconds / iterations * 1000.0;
   state.counters["wall_over_floor"] = wallSeconds / floorSeconds;
+  state.counters["wall_over_plain_floor"] = wallSeconds / plainFloorSeconds;
 }
 BENCHMARK(BM_QueryOverLink)
     ->ArgNames({"json", "pages"})

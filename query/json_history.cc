@@ -51,7 +51,7 @@ std::int64_t PagesFor(std::int64_t total, std::int64_t perPage) {
 }
 
 HistoryJsonPage FetchHistoryPage(const Text& address, const Text& referer) {
-  const PageAnswer answer = FetchQueryPage(address, referer);
+  const PageAnswer answer = FetchQueryPage(address, referer, ResponseBodyUse::kBytesOnly);
   if (answer.ok) return ParseHistoryJsonPage(answer.bytes);
   HistoryJsonPage failed;
   failed.error = answer.status;

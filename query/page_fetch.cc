@@ -16,10 +16,11 @@ bool IsHttpStatus(const Text& status) {
          status[1] <= '9' && status[2] >= '0' && status[2] <= '9';
 }
 
-PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders) {
+PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders, ResponseBodyUse body) {
   FetchOptions options;
   options.method = 0;
   options.extraHeaders = extraHeaders;
+  options.bodyUse = body;
   PageAnswer answer;
   answer.page = FetchPage(url, options);
   answer.bytes = std::move(options.responseBytes);
@@ -31,9 +32,10 @@ PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders) {
   return answer;
 }
 
-PageAnswer FetchQueryPageWithRetry(const Text& url, const Text& extraHeaders) {
-  PageAnswer answer = FetchQueryPage(url, extraHeaders);
-  if (!answer.ok) answer = FetchQueryPage(url, extraHeaders);
+PageAnswer FetchQueryPageWithRetry(const Text& url, const Text& extraHeaders,
+                                   ResponseBodyUse body) {
+  PageAnswer answer = FetchQueryPage(url, extraHeaders, body);
+  if (!answer.ok) answer = FetchQueryPage(url, extraHeaders, body);
   return answer;
 }
 

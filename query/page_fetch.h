@@ -4,12 +4,13 @@
 // asked for once more before the query gives up on it.
 
 #include "text/text_types.h"
+#include "web/fetch_page.h"
 
 namespace dalvex {
 
 struct PageAnswer {
   Text page;        // the body as FetchPage returns it (code page 936)
-  Bytes bytes;      // the body as it arrived
+  Bytes bytes;      // the body as it arrived (only when asked for)
   Text status;      // "200 OK", "404 Not Found", or a numbered error text
   bool ok = false;  // a 2xx answer whose body arrived whole
 };
@@ -23,11 +24,15 @@ bool IsSuccessStatus(const Text& status);
 bool IsHttpStatus(const Text& status);
 
 // A GET with FetchPage's defaults; `extraHeaders` (lines without a trailing
-// line break) go before the default header lines.
-PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders = Text());
+// line break) go before the default header lines. `body` says which form of
+// the body the caller reads: `page` (the default), `bytes`, or both; a page
+// read in one form only is held in memory once.
+PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders = Text(),
+                          ResponseBodyUse body = ResponseBodyUse::kTextOnly);
 
 // FetchQueryPage, and once more when the first answer was not ok. The second
 // answer stands, whatever it is.
-PageAnswer FetchQueryPageWithRetry(const Text& url, const Text& extraHeaders = Text());
+PageAnswer FetchQueryPageWithRetry(const Text& url, const Text& extraHeaders = Text(),
+                                   ResponseBodyUse body = ResponseBodyUse::kTextOnly);
 
 }  // namespace dalvex

@@ -7,6 +7,7 @@
 // (connection reuse, sequential round trips) without a kernel traffic shaper.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -25,6 +26,7 @@ class DelayProxy {
   DelayProxy& operator=(const DelayProxy&) = delete;
 
   bool ok() const { return listenFd_ >= 0; }
+  std::uint16_t port() const { return port_; }
   // "http://127.0.0.1:<port>"
   std::string BaseUrl() const;
   // Client connections accepted so far.
@@ -44,5 +46,11 @@ class DelayProxy {
   std::vector<std::thread> relays_;
   std::thread acceptThread_;
 };
+
+// The round trip such a link really gives, relay included: the median of
+// `pings` exchanges of a small message with an echo peer over a kept
+// connection through a DelayProxy of `oneWayDelayMilliseconds`. Zero when
+// the exchange could not be set up.
+std::chrono::duration<double> MeasuredRoundTrip(int oneWayDelayMilliseconds, int pings);
 
 }  // namespace dalvex::testing_support

@@ -86,6 +86,8 @@ class FakeFundService {
   std::string BaseUrl() const { return server_.BaseUrl(); }
   std::vector<HttpRequest> Requests() const { return server_.Requests(); }
   std::size_t RequestCount() const { return server_.RequestCount(); }
+  // The service's own time for every answer so far (see LoopbackServer).
+  std::chrono::duration<double> AnsweringTime() const { return server_.AnsweringTime(); }
   // The request targets in order ("/js/fundcode_search.js", "/f10/...").
   std::vector<std::string> RequestTargets() const;
   const FakeFundData& data() const { return data_; }

@@ -217,6 +217,11 @@ std::size_t LoopbackServer::RequestCount() const {
   return requests_.size();
 }
 
+std::chrono::duration<double> LoopbackServer::AnsweringTime() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return answering_;
+}
+
 std::size_t LoopbackServer::ConnectionCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return connections_;
@@ -295,6 +300,7 @@ void LoopbackServer::ServeConnection(loopback_socket::Socket fd, std::size_t con
     }
 
     if (complete) {
+      const auto arrived = std::chrono::steady_clock::now();
       request.raw = pending.substr(0, consumed);
       request.connection = connectionNumber;
       pending.erase(0, consumed);
@@ -312,7 +318,12 @@ void LoopbackServer::ServeConnection(loopback_socket::Socket fd, std::size_t con
         std::lock_guard<std::mutex> lock(handlerMutex_);
         if (handler_) script = handler_(request);
       }
-      if (!RunScript(fd, script) || closeAfter) break;
+      const bool keepOpen = RunScript(fd, script);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        answering_ += std::chrono::steady_clock::now() - arrived;
+      }
+      if (!keepOpen || closeAfter) break;
       continue;
     }
 

@@ -14,6 +14,7 @@
 // its own. The destructor stops every thread: pauses are cut short, open
 // connections are closed.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +99,10 @@ class LoopbackServer {
   std::size_t RequestCount() const;
   // Connections accepted so far.
   std::size_t ConnectionCount() const;
+  // The server's own time for every answer so far: from the moment a request
+  // had arrived whole until the last byte of its answer was handed to the
+  // network (the handler's work, scripted pauses and the sending).
+  std::chrono::duration<double> AnsweringTime() const;
   // Waits until at least `count` requests have arrived or the wait ran out.
   bool WaitForRequests(std::size_t count, int timeoutMilliseconds) const;
 
@@ -116,6 +121,7 @@ class LoopbackServer {
   mutable std::condition_variable requestArrived_;
   std::vector<HttpRequest> requests_;
   std::size_t connections_ = 0;
+  std::chrono::steady_clock::duration answering_{};
   std::vector<std::thread> connectionThreads_;
   bool stopping_ = false;
 

@@ -13,6 +13,13 @@ namespace platform::winhttp {
 class WinHttpApi;
 }
 
+// Which forms of the response body FetchPage hands back: the decoded Text
+// (its return value) and the raw bytes (`responseBytes`). Both by default; a
+// caller that reads only one form keeps the body in memory once, not twice.
+// With kBytesOnly the body is not decoded at all (no charset step, and no
+// pump after it) and FetchPage returns the empty Text.
+enum class ResponseBodyUse { kTextAndBytes, kTextOnly, kBytesOnly };
+
 // Optional inputs and outputs of FetchPage. Inputs keep their defaults when
 // not set; outputs are written only on the paths that write them and keep
 // their value otherwise.
@@ -35,6 +42,7 @@ struct FetchOptions {
   Text status;                      // out: status text or a numbered error text
   Bytes responseBytes;              // out
   bool mergeCookies = true;         // in
+  ResponseBodyUse bodyUse = ResponseBodyUse::kTextAndBytes;  // in
 };
 
 Text FetchPage(const Text& url, FetchOptions& options);

@@ -61,15 +61,31 @@ bool SetDwordOption(wh::WinHttpApi& api, wh::HINTERNET request, wh::DWORD option
   return api.WinHttpSetOption(request, option, &value, sizeof(value)) != 0;
 }
 
-// Reads the body in the chunk sizes the service reports. Each chunk is read
-// straight into zero bytes at the end of the accumulator, which keeps what
-// the read reports and no more. A failed read puts the 713 text into
-// `status` and keeps what arrived before it. A body that grows past
-// kMaxResponseBodyBytes fails the same way but keeps nothing: it is no page
-// of any service this program reads, and holding it would only crowd out
-// memory.
-Bytes ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status) {
-  Bytes body;
+// What a body buffer reserves before its first byte: room for every page
+// the program reads but the fund list.
+constexpr std::size_t kFirstBodyReserve = 256u << 10;
+
+// Makes room for `needed` bytes. A body that outgrows the first reservation
+// is given room up to the limit at once, so no byte past the first 256 KiB
+// is ever moved to a larger buffer: a growing body is held once, not once in
+// the old buffer and once in the new. A reservation is address space only;
+// memory is taken as the bytes arrive.
+template <typename Buffer>
+void MakeRoom(Buffer& body, std::size_t needed) {
+  if (needed <= body.capacity()) return;
+  body.reserve(needed <= kFirstBodyReserve ? kFirstBodyReserve : kMaxResponseBodyBytes + 1);
+}
+
+// Reads the body in the chunk sizes the service reports, into a Text or a
+// Bytes buffer. Each chunk is read straight into zero bytes at the end of
+// the buffer, which keeps what the read reports and no more. A failed read
+// puts the 713 text into `status` and keeps what arrived before it. A body
+// that grows past kMaxResponseBodyBytes fails the same way but keeps
+// nothing: it is no page of any service this program reads, and holding it
+// would only crowd out memory.
+template <typename Buffer>
+Buffer ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status) {
+  Buffer body;
   for (;;) {
     wh::DWORD available = 0;
     if (!api.WinHttpQueryDataAvailable(request, &available) || available < 1) break;
@@ -79,6 +95,7 @@ Bytes ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status) {
     const wh::DWORD wanted =
         static_cast<wh::DWORD>(std::min<std::size_t>({available, kMaxReadChunkBytes, room}));
     const std::size_t before = body.size();
+    MakeRoom(body, before + wanted);
     body.resize(before + wanted);
     wh::DWORD read = 0;
     if (!api.WinHttpReadData(request, body.data() + before, wanted, &read)) {
@@ -88,7 +105,7 @@ Bytes ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status) {
     }
     body.resize(before + std::min(read, wanted));
     if (body.size() > kMaxResponseBodyBytes) {
-      Bytes().swap(body);
+      Buffer().swap(body);
       status = FetchErrorText(FetchError::kReadData);
       break;
     }
@@ -209,8 +226,17 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
     return fail(FetchError::kReceiveResponse);
   }
 
+  // The body is read into the form the caller wants kept; only a caller
+  // that wants both pays for a second copy.
   Text readError;
-  Bytes received = ReadBody(api, handles.request, readError);
+  const bool textOnly = options.bodyUse == ResponseBodyUse::kTextOnly;
+  Text receivedText;
+  Bytes received;
+  if (textOnly) {
+    receivedText = ReadBody<Text>(api, handles.request, readError);
+  } else {
+    received = ReadBody<Bytes>(api, handles.request, readError);
+  }
   if (!readError.empty()) options.status = readError;
 
   Text rawHeaders;
@@ -229,6 +255,15 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
   // have given or taken the caller's cookie text.
   if (options.mergeCookies && options.cookies.has_value()) {
     options.newCookies = MergeCookies(*options.cookies, options.newCookies);
+  }
+  switch (options.bodyUse) {
+    case ResponseBodyUse::kTextOnly:
+      return finish(DecodeResponseBody(std::move(receivedText), regex));
+    case ResponseBodyUse::kBytesOnly:
+      options.responseBytes = std::move(received);
+      return finish(Text());
+    case ResponseBodyUse::kTextAndBytes:
+      break;
   }
   options.responseBytes = std::move(received);
   return finish(DecodeResponseBody(options.responseBytes, regex));

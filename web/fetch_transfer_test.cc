@@ -414,14 +414,17 @@ TEST_F(FetchFixture, AnEmptyReadEndsTheBody) {
 TEST_F(FetchFixture, ABodyPastTheLimitFailsTheReadAndIsDropped) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   static_assert(kMaxResponseBodyBytes % kPiece == 0);
-  for (const bool over : {false, true}) {
+  for (const bool over : {false, true})
+  for (const ResponseBodyUse use : {ResponseBodyUse::kTextAndBytes, ResponseBodyUse::kTextOnly}) {
     SCOPED_TRACE(over ? "one byte over" : "at the limit");
+    SCOPED_TRACE(use == ResponseBodyUse::kTextOnly ? "text only" : "text and bytes");
     ScriptedWinHttp api;
     api.SetRawHeaders("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\n\r\n");
     std::vector<std::string> chunks(kMaxResponseBodyBytes / kPiece, std::string(kPiece, 'b'));
     if (over) chunks.push_back("!and more after it");
     api.SetBodyChunks(std::move(chunks));
     FetchOptions options;
+    options.bodyUse = use;
     const Text page = FetchPageVia(api, Text("http://example.com/big"), options);
     std::size_t asked = 0;
     for (wh::DWORD requested : api.ReadRequests()) asked += requested;
@@ -435,7 +438,8 @@ TEST_F(FetchFixture, ABodyPastTheLimitFailsTheReadAndIsDropped) {
     } else {
       EXPECT_EQ(S(options.status), "200 OK");
       EXPECT_EQ(page.size(), kMaxResponseBodyBytes);
-      EXPECT_EQ(options.responseBytes.size(), kMaxResponseBodyBytes);
+      EXPECT_EQ(options.responseBytes.size(),
+                use == ResponseBodyUse::kTextOnly ? 0u : kMaxResponseBodyBytes);
     }
   }
 }
@@ -444,6 +448,51 @@ TEST_F(FetchFixture, ABodyWithANulByteIsCutInTheTextButKeptInTheBytes) {
   api_.SetBodyChunks({std::string("ab\0cd", 5)});
   EXPECT_EQ(S(Fetch()), "ab");
   EXPECT_EQ(S(options_.responseBytes), std::string("ab\0cd", 5));
+}
+
+// A caller that reads one form of the body gets that form only, the same as
+// it would have been beside the other; the calls, the status and the headers
+// do not change. Without the Text there is no charset step, and so no pump
+// after it.
+TEST_F(FetchFixture, TheBodyComesBackInTheFormsAskedFor) {
+  struct Case {
+    ResponseBodyUse use;
+    std::string page;
+    std::string bytes;
+  };
+  const std::string body("ab\0cd", 5);
+  const Case cases[] = {
+      {ResponseBodyUse::kTextAndBytes, "ab", body},
+      {ResponseBodyUse::kTextOnly, "ab", "old-bytes"},  // left as it was
+      {ResponseBodyUse::kBytesOnly, "", body},
+  };
+  std::vector<std::string> firstCalls;
+  int firstPumps = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.use));
+    ScriptedWinHttp api;
+    api.SetRawHeaders("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\n\r\n");
+    api.SetBodyChunks({"ab", std::string("\0c", 2), "d"});
+    FetchOptions options;
+    options.responseBytes = B("old-bytes");
+    options.bodyUse = c.use;
+    const int pumpsBefore = pumps_;
+    EXPECT_EQ(S(FetchPageVia(api, Text("http://example.com/p"), options)), c.page);
+    EXPECT_EQ(S(options.responseBytes), c.bytes);
+    EXPECT_EQ(S(options.status), "200 OK");
+    EXPECT_EQ(S(options.newCookies), "a=1");
+    EXPECT_EQ(api.OpenHandles(), 0);
+    std::vector<std::string> calls;
+    for (const auto& call : api.Calls()) calls.push_back(call.function);
+    if (firstCalls.empty()) {
+      firstCalls = calls;
+      firstPumps = pumps_ - pumpsBefore;
+    } else {
+      EXPECT_EQ(calls, firstCalls);
+      EXPECT_EQ(pumps_ - pumpsBefore,
+                firstPumps - (c.use == ResponseBodyUse::kBytesOnly ? 1 : 0));
+    }
+  }
 }
 
 struct HeaderCase {

@@ -12,6 +12,9 @@ namespace dalvex {
 // search. Pumps window events once after the charset step when the search
 // ran. Never fails: without a usable charset the bytes are taken as they are.
 Text DecodeResponseBody(const Bytes& body, RegexObject& regex);
+// The same, for a body that arrived as Text: decoded in place when no
+// conversion is declared, so a large body is never held twice.
+Text DecodeResponseBody(Text body, RegexObject& regex);
 
 // The body decoded from `charset` through the stream object; `fallback` when
 // the stream cannot be created, the empty Text when it cannot read the text.

@@ -20,7 +20,9 @@ Bytes B(const Text& text) { return Bytes(text.begin(), text.end()); }
 
 // Decodes inside a regular-expression object's lifetime, as a fetch does,
 // counting pumped events and the COM initialisations held while they run.
-class DecodingFixture : public ::testing::Test {
+// Every case runs twice: the body handed over as Bytes (kept by the caller)
+// and as Text (decoded in place).
+class DecodingFixture : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     previous_ = InstallEventPump([this] {
@@ -34,7 +36,8 @@ class DecodingFixture : public ::testing::Test {
   }
   Text Decode(const Bytes& body) {
     RegexObject regex;
-    return DecodeResponseBody(body, regex);
+    if (!GetParam()) return DecodeResponseBody(body, regex);
+    return DecodeResponseBody(Text(body.begin(), body.end()), regex);
   }
 
   int pumps_ = 0;
@@ -59,7 +62,7 @@ class StreamAttempts {
   platform::com::ScopedClassOverride override_;
 };
 
-TEST_F(DecodingFixture, AUtf8PageIsConvertedToCodePage936) {
+TEST_P(DecodingFixture, AUtf8PageIsConvertedToCodePage936) {
   if (testing_support::RunningUnderWine()) {
     GTEST_SKIP() << testing_support::kWineCharsetStreamLimit;
   }
@@ -72,7 +75,7 @@ TEST_F(DecodingFixture, AUtf8PageIsConvertedToCodePage936) {
   EXPECT_EQ(comDuringPump_, 2);
 }
 
-TEST_F(DecodingFixture, AGb2312PageInCapitalsGoesThroughTheStreamAndComesBackTheSame) {
+TEST_P(DecodingFixture, AGb2312PageInCapitalsGoesThroughTheStreamAndComesBackTheSame) {
   if (testing_support::RunningUnderWine()) {
     GTEST_SKIP() << testing_support::kWineCharsetStreamLimit;
   }
@@ -80,7 +83,7 @@ TEST_F(DecodingFixture, AGb2312PageInCapitalsGoesThroughTheStreamAndComesBackThe
   EXPECT_EQ(Decode(B(page)), page);
 }
 
-TEST_F(DecodingFixture, WhichDeclarationsGoToTheStream) {
+TEST_P(DecodingFixture, WhichDeclarationsGoToTheStream) {
   struct Case {
     std::string page;
     int attempts;
@@ -106,7 +109,7 @@ TEST_F(DecodingFixture, WhichDeclarationsGoToTheStream) {
   }
 }
 
-TEST_F(DecodingFixture, WithoutARegularExpressionThePageIsTakenAsItIs) {
+TEST_P(DecodingFixture, WithoutARegularExpressionThePageIsTakenAsItIs) {
   platform::com::ScopedClassOverride noRegExp(u"VBScript.RegExp", platform::com::FailingFactory());
   StreamAttempts attempts;
   EXPECT_EQ(S(Decode(B(std::string("<meta charset=utf-8>")))), "<meta charset=utf-8>");
@@ -114,10 +117,25 @@ TEST_F(DecodingFixture, WithoutARegularExpressionThePageIsTakenAsItIs) {
   EXPECT_EQ(pumps_, 0);  // no search, no charset step
 }
 
-TEST_F(DecodingFixture, ANulByteEndsTheUnconvertedText) {
+TEST_P(DecodingFixture, ANulByteEndsTheUnconvertedText) {
   EXPECT_EQ(S(Decode(B(std::string("ab\0cd", 5)))), "ab");
   EXPECT_EQ(S(Decode(Bytes())), "");
+  StreamAttempts attempts;
+  // A declaration past the NUL byte is not part of the page.
+  const char hidden[] = "ab\0<meta charset=utf-8>";
+  EXPECT_EQ(S(Decode(B(std::string(hidden, sizeof hidden - 1)))), "ab");
+  EXPECT_EQ(attempts.count, 0);
+  // One before it sends the body to the stream; when the stream cannot be
+  // made, the page is the text up to the NUL byte.
+  const char declared[] = "<meta charset=utf-8>\0cd";
+  EXPECT_EQ(S(Decode(B(std::string(declared, sizeof declared - 1)))), "<meta charset=utf-8>");
+  EXPECT_EQ(attempts.count, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(BodyForms, DecodingFixture, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("Text") : std::string("Bytes");
+                         });
 
 }  // namespace
 

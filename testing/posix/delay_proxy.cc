@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 
@@ -16,6 +17,9 @@ namespace dalvex::testing_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long before a delivery is due the relay stops sleeping and spins.
+constexpr auto kSpinMargin = std::chrono::microseconds(600);
 
 // Bytes on their way in one direction, each chunk with the moment it may be
 // delivered; an empty chunk is the sender's end of stream.
@@ -134,15 +138,17 @@ void DelayProxy::Relay(int client) {
     pollfd watch[2];
     for (int i = 0; i < 2; ++i)
       watch[i] = {fds[i], static_cast<short>(lanes[i]->readClosed ? 0 : POLLIN), 0};
-    // Wake exactly when the next chunk is due (a millisecond poll would add
-    // up to a millisecond to every delivery), or after 50 ms to look at
-    // the stop flag.
+    // Wake when the next chunk is due, or after 50 ms to look at the stop
+    // flag. A timed sleep here overshoots by a few hundred microseconds
+    // (timer slack, the VM's clock), which would be the relay's error added
+    // to every round trip, not the link's: so it sleeps until shortly before
+    // the moment and spins through the rest, still watching for bytes.
     Clock::time_point wake = now + std::chrono::milliseconds(50);
     for (Lane* lane : lanes) {
       if (!lane->inFlight.empty()) wake = std::min(wake, lane->inFlight.front().due);
     }
     const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::max(wake - now, Clock::duration::zero()));
+        std::max(wake - now - kSpinMargin, Clock::duration::zero()));
     const timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000),
                            static_cast<long>(wait.count() % 1'000'000'000)};
     if (ppoll(watch, 2, &timeout, nullptr) < 0) break;
@@ -164,6 +170,77 @@ void DelayProxy::Relay(int client) {
   }
   close(client);
   close(upstream);
+}
+
+namespace {
+
+// Reads exactly `size` bytes; false on an error or the end of the stream.
+bool ReceiveAll(int fd, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = recv(fd, buffer + got, size - got, 0);
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::chrono::duration<double> MeasuredRoundTrip(int oneWayDelayMilliseconds, int pings) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  if (listener < 0) return {};
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(listener);
+    return {};
+  }
+  // The echo peer: answers every byte at once, until the client leaves.
+  std::thread echo([listener] {
+    const int peer = accept(listener, nullptr, nullptr);
+    if (peer < 0) return;
+    const int one = 1;
+    setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = recv(peer, buffer, sizeof buffer, 0);
+      if (n <= 0 || send(peer, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n) break;
+    }
+    close(peer);
+  });
+
+  std::vector<double> seconds;
+  {
+    DelayProxy link(ntohs(address.sin_port), oneWayDelayMilliseconds);
+    // Connecting to the relay as to any peer on loopback.
+    const int client = link.ok() ? ConnectUpstream(link.port()) : -1;
+    if (client >= 0) {
+      // About the size of a request head; the first exchange also pays the
+      // handshake and is not counted.
+      char message[512] = {};
+      for (int i = 0; i <= pings; ++i) {
+        const auto start = Clock::now();
+        if (send(client, message, sizeof message, MSG_NOSIGNAL) != sizeof message ||
+            !ReceiveAll(client, message, sizeof message)) {
+          seconds.clear();
+          break;
+        }
+        if (i > 0) seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+      }
+      close(client);
+    }
+  }
+  shutdown(listener, SHUT_RDWR);
+  close(listener);
+  echo.join();
+  if (seconds.empty()) return {};
+  std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
+  return std::chrono::duration<double>(seconds[seconds.size() / 2]);
 }
 
 }  // namespace dalvex::testing_support
