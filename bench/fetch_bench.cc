@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_memory.h"
 #include "testing/loopback_server.h"
 #include "web/fetch_page.h"
 
@@ -195,41 +196,12 @@ void BM_FundListSideBySideWithCurl(benchmark::State& state) {
 }
 BENCHMARK(BM_FundListSideBySideWithCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), -1 when absent.
-// (getrusage's peak would not do: it survives exec, so a child would start
-// with its parent's.)
-long StatusKiB(const char* field) {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return -1;
-  char line[256];
-  long value = -1;
-  const std::size_t length = std::strlen(field);
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
-      value = std::strtol(line + length + 1, nullptr, 10);
-      break;
-    }
-  }
-  std::fclose(status);
-  return value;
-}
-
-// Sets the peak resident size back to the present one.
-bool ResetPeak() {
-  FILE* clear = std::fopen("/proc/self/clear_refs", "w");
-  if (clear == nullptr) return false;
-  const bool ok = std::fputs("5", clear) >= 0;
-  return std::fclose(clear) == 0 && ok;
-}
-
-long PeakResidentKiB() { return StatusKiB("VmHWM"); }
-
 // The child's side: rest, fetch once (keeping the body in the forms `use`
 // names), print "<rest KiB> <peak KiB> <bytes> <seconds>".
 int FetchChild(const std::string& url, ResponseBodyUse use) {
   FetchPage(Text(url.substr(0, url.rfind('/')) + "/js/fundcode_search.js"));
-  if (!ResetPeak()) return 1;
-  const long rest = StatusKiB("VmRSS");
+  if (!bench_support::ResetPeakResident()) return 1;
+  const long rest = bench_support::StatusKiB("VmRSS");
   std::size_t size = 0;
   const auto start = Clock::now();
   {
@@ -241,41 +213,16 @@ int FetchChild(const std::string& url, ResponseBodyUse use) {
   const double seconds = Seconds(Clock::now() - start);
   // The fourth figure, the fetch's wall time, is for a person comparing by
   // hand against another server; the benchmark reads the first three.
-  std::printf("%ld %ld %zu %.6f\n", rest, PeakResidentKiB(), size, seconds);
+  std::printf("%ld %ld %zu %.6f\n", rest, bench_support::PeakResidentKiB(), size, seconds);
   return size > 0 ? 0 : 1;
 }
 
 // Runs the child on `url`; false when it failed.
 bool MeasureChild(const std::string& url, bool textOnly, long& restKiB, long& peakKiB,
                   std::size_t& bytes) {
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return false;
-  self[length] = '\0';
-  std::string flag = "--fetch-child=" + url;
-  std::string form = textOnly ? "text" : "both";
-  char* argv[] = {self, flag.data(), form.data(), nullptr};
-  int out[2];
-  if (pipe(out) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  char buffer[256];
-  ssize_t got = 0;
-  while ((got = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
-  close(out[0]);
-  if (spawned != 0) return false;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return false;
-  }
-  return std::sscanf(text.c_str(), "%ld %ld %zu", &restKiB, &peakKiB, &bytes) == 3;
+  const std::optional<std::string> printed =
+      bench_support::RunSelf({"--fetch-child=" + url, textOnly ? "text" : "both"});
+  return printed && std::sscanf(printed->c_str(), "%ld %ld %zu", &restKiB, &peakKiB, &bytes) == 3;
 }
 
 // How far one large fetch raises the peak resident size above the rest:

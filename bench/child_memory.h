@@ -1,0 +1,87 @@
+#pragma once
+// Peak memory of one piece of work, measured in a child process: the
+// benchmark starts this same program again with arguments of its own, the
+// child notes its resident size at rest, resets its peak, does the work and
+// prints its figures on standard output for the parent to read. A server in
+// the parent then does not count, and nothing earlier in the parent does.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace dalvex::bench_support {
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), -1 when absent.
+// (getrusage's peak would not do: it survives exec, so a child would start
+// with its parent's.)
+inline long StatusKiB(const char* field) {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long value = -1;
+  const std::size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+      value = std::strtol(line + length + 1, nullptr, 10);
+      break;
+    }
+  }
+  std::fclose(status);
+  return value;
+}
+
+// Sets the peak resident size back to the present one.
+inline bool ResetPeakResident() {
+  FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+  if (clear == nullptr) return false;
+  const bool ok = std::fputs("5", clear) >= 0;
+  return std::fclose(clear) == 0 && ok;
+}
+
+inline long PeakResidentKiB() { return StatusKiB("VmHWM"); }
+
+// Runs this program again with `arguments` and returns what it printed;
+// nothing when it could not start or did not exit with 0.
+inline std::optional<std::string> RunSelf(std::vector<std::string> arguments) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return std::nullopt;
+  self[length] = '\0';
+  std::vector<char*> argv = {self};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, self, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t got = 0;
+  while ((got = read(out[0], buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  if (spawned != 0) return std::nullopt;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+}  // namespace dalvex::bench_support

@@ -1,0 +1,93 @@
+// How far a whole query raises the program's peak memory above its resting
+// size, beside the largest body it reads (the fund list, 2 MB). The query
+// runs in a child process (see child_memory.h) against the fake service in
+// this one, in both of the service's shapes, 120 pages each. At rest the
+// child has made one small fetch, so the network library's one-time set-up
+// is part of the rest, as it is in a window that has been open a while.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bench/child_memory.h"
+#include "query/query_fund.h"
+#include "testing/fake_fund_service.h"
+#include "testing/recording_view.h"
+#include "web/fetch_page.h"
+
+namespace dalvex {
+
+namespace {
+
+using namespace testing_support;
+
+constexpr int kPages = 120;
+constexpr int kPageSize = 20;
+constexpr const char* kChildFlag = "--query-child=";
+
+// The child's side: rest, query once, print "<rest KiB> <peak KiB> <days>".
+int QueryChild(const std::string& base) {
+  FetchPage(Text(base + "/warm-up"));
+  if (!bench_support::ResetPeakResident()) return 1;
+  const long rest = bench_support::StatusKiB("VmRSS");
+  RecordingView view;
+  view.SetInput(InputBox::编辑框_基金代码, "000001");
+  const QueryResult result = QueryFund(view, Text(base));
+  if (result.outcome != QueryOutcome::kDone || result.pagesFetched != kPages) return 1;
+  std::printf("%ld %ld %zu\n", rest, bench_support::PeakResidentKiB(), result.days.size());
+  return 0;
+}
+
+void BM_QueryPeakMemory(benchmark::State& state) {
+  const bool json = state.range(0) == 1;
+  FakeFundServiceOptions options;
+  options.shape = json ? ServiceShape::kJsonHistory : ServiceShape::kTablePages;
+  options.pageSize = kPageSize;
+  options.historyPageSize = kPageSize;
+  FakeFundData data;
+  data.AddFund(MakeFund("000001", "华夏成长混合", "混合型-灵活",
+                        MakeTradingDays(kPages * kPageSize, 2020, 9, 24, 1)));
+  FakeFundService service(std::move(data), options);
+  double rise = 0, rest = 0;
+  for (auto _ : state) {
+    const auto printed = bench_support::RunSelf({kChildFlag + service.BaseUrl()});
+    long restKiB = 0, peakKiB = 0;
+    std::size_t days = 0;
+    if (!printed || std::sscanf(printed->c_str(), "%ld %ld %zu", &restKiB, &peakKiB, &days) != 3) {
+      state.SkipWithError("the child's query failed");
+      return;
+    }
+    rise += static_cast<double>(peakKiB - restKiB) * 1024;
+    rest += static_cast<double>(restKiB) * 1024;
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double largestBody = static_cast<double>(options.scriptBytes);
+  state.counters["largest_body_MB"] = largestBody / 1e6;
+  state.counters["rest_MB"] = rest / n / 1e6;
+  state.counters["peak_rise_MB"] = rise / n / 1e6;
+  state.counters["rise_per_largest_body"] = rise / n / largestBody;
+}
+BENCHMARK(BM_QueryPeakMemory)
+    ->ArgName("json")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+}  // namespace dalvex
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strncmp(argv[1], dalvex::kChildFlag, std::strlen(dalvex::kChildFlag)) == 0) {
+    return dalvex::QueryChild(argv[1] + std::strlen(dalvex::kChildFlag));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
