@@ -9,9 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +85,23 @@ inline std::optional<std::string> RunSelf(std::vector<std::string> arguments) {
     return std::nullopt;
   }
   return text;
+}
+
+// The benchmark program's main: started as `program <childFlag><value>
+// [more]` it is the child and runs `child(value, more)`; otherwise it runs
+// its benchmarks.
+inline int BenchmarkMainWithChild(
+    int argc, char** argv, const char* childFlag,
+    const std::function<int(const std::string&, const std::string&)>& child) {
+  const std::size_t flagLength = std::strlen(childFlag);
+  if (argc >= 2 && std::strncmp(argv[1], childFlag, flagLength) == 0) {
+    return child(argv[1] + flagLength, argc >= 3 ? argv[2] : "");
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace dalvex::bench_support

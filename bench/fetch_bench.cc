@@ -264,16 +264,9 @@ BENCHMARK(BM_PeakMemoryOfOneLargeFetch)
 }  // namespace dalvex
 
 int main(int argc, char** argv) {
-  constexpr const char* kChildFlag = "--fetch-child=";
-  if (argc == 3 && std::strncmp(argv[1], kChildFlag, std::strlen(kChildFlag)) == 0) {
-    return dalvex::FetchChild(argv[1] + std::strlen(kChildFlag),
-                              std::strcmp(argv[2], "text") == 0
-                                  ? dalvex::ResponseBodyUse::kTextOnly
-                                  : dalvex::ResponseBodyUse::kTextAndBytes);
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return dalvex::bench_support::BenchmarkMainWithChild(
+      argc, argv, "--fetch-child=", [](const std::string& url, const std::string& form) {
+        return dalvex::FetchChild(url, form == "text" ? dalvex::ResponseBodyUse::kTextOnly
+                                                      : dalvex::ResponseBodyUse::kTextAndBytes);
+      });
 }

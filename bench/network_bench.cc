@@ -46,12 +46,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kOneWayMilliseconds = 20;
 constexpr int kPageSize = 20;
 
-FakeFundData BenchData(int days) {
-  FakeFundData data;
-  data.AddFund(
-      MakeFund("000001", "华夏成长混合", "混合型-灵活", MakeTradingDays(days, 2020, 9, 24, 1)));
-  return data;
-}
 
 std::uint16_t PortOf(const std::string& base) {
   return static_cast<std::uint16_t>(std::stoi(base.substr(base.rfind(':') + 1)));
@@ -75,11 +69,8 @@ double CurlSeconds(const std::string& linkBase, const std::vector<HttpRequest>& 
 void BM_QueryOverLink(benchmark::State& state) {
   const bool json = state.range(0) == 1;
   const int pages = static_cast<int>(state.range(1));
-  FakeFundServiceOptions options;
-  options.shape = json ? ServiceShape::kJsonHistory : ServiceShape::kTablePages;
-  options.pageSize = kPageSize;
-  options.historyPageSize = kPageSize;
-  FakeFundService service(BenchData(pages * kPageSize), options);
+  const FakeFundServiceOptions options = bench_support::ServiceShaped(json, kPageSize, kPageSize);
+  FakeFundService service(bench_support::OneFund(pages * kPageSize), options);
   DelayProxy link(PortOf(service.BaseUrl()), kOneWayMilliseconds);
   if (!link.ok()) {
     state.SkipWithError("no relay");

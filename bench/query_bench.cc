@@ -29,21 +29,13 @@ constexpr int kPages = 120;
 constexpr int kTablePageSize = 40;
 constexpr int kJsonPageSize = 20;
 
-FakeFundData BenchData(int days) {
-  FakeFundData data;
-  data.AddFund(
-      MakeFund("000001", "华夏成长混合", "混合型-灵活", MakeTradingDays(days, 2020, 9, 24, 1)));
-  return data;
-}
 
 void BM_WholeQuery(benchmark::State& state) {
   const bool json = state.range(0) == 1;
-  FakeFundServiceOptions options;
-  options.shape = json ? ServiceShape::kJsonHistory : ServiceShape::kTablePages;
-  options.pageSize = kTablePageSize;
-  options.historyPageSize = kJsonPageSize;
+  FakeFundServiceOptions options = bench_support::ServiceShaped(json, kTablePageSize, kJsonPageSize);
   options.latencyMilliseconds = static_cast<int>(state.range(1));
-  FakeFundService service(BenchData(kPages * (json ? kJsonPageSize : kTablePageSize)), options);
+  FakeFundService service(bench_support::OneFund(kPages * (json ? kJsonPageSize : kTablePageSize)),
+                          options);
   const Text base(service.BaseUrl());
   bench_support::InstallCostlyPump();
 

@@ -1,16 +1,37 @@
 #pragma once
-// What the whole-query benchmarks share: the event pump the window runs
-// (with the cost a real one has), the client thread's CPU clock and the
-// process's peak memory.
+// What the whole-query benchmarks share: the fund they ask for and the
+// service's shape, the event pump the window runs (with the cost a real one
+// has), the client thread's CPU clock and the process's peak memory.
 
 #include <sys/resource.h>
 #include <time.h>
 
 #include <chrono>
 
+#include "testing/fake_fund_service.h"
 #include "text/pump_events.h"
 
 namespace dalvex::bench_support {
+
+// One fund, "000001", with `days` trading days from 2020-09-24 on.
+inline testing_support::FakeFundData OneFund(int days) {
+  testing_support::FakeFundData data;
+  data.AddFund(testing_support::MakeFund("000001", "华夏成长混合", "混合型-灵活",
+                                         testing_support::MakeTradingDays(days, 2020, 9, 24, 1)));
+  return data;
+}
+
+// The service in today's shape (JSON history) or the table pages' shape,
+// with the given rows a page.
+inline testing_support::FakeFundServiceOptions ServiceShaped(bool json, int tablePageSize,
+                                                             int jsonPageSize) {
+  testing_support::FakeFundServiceOptions options;
+  options.shape = json ? testing_support::ServiceShape::kJsonHistory
+                       : testing_support::ServiceShape::kTablePages;
+  options.pageSize = tablePageSize;
+  options.historyPageSize = jsonPageSize;
+  return options;
+}
 
 // The window's pump handles pending events at every pump point: about a
 // microsecond a call when nothing is waiting (three calls a table row, one a

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/child_memory.h"
+#include "bench/query_bench_support.h"
 #include "query/query_fund.h"
 #include "testing/fake_fund_service.h"
 #include "testing/recording_view.h"
@@ -42,14 +43,8 @@ int QueryChild(const std::string& base) {
 
 void BM_QueryPeakMemory(benchmark::State& state) {
   const bool json = state.range(0) == 1;
-  FakeFundServiceOptions options;
-  options.shape = json ? ServiceShape::kJsonHistory : ServiceShape::kTablePages;
-  options.pageSize = kPageSize;
-  options.historyPageSize = kPageSize;
-  FakeFundData data;
-  data.AddFund(MakeFund("000001", "华夏成长混合", "混合型-灵活",
-                        MakeTradingDays(kPages * kPageSize, 2020, 9, 24, 1)));
-  FakeFundService service(std::move(data), options);
+  const FakeFundServiceOptions options = bench_support::ServiceShaped(json, kPageSize, kPageSize);
+  FakeFundService service(bench_support::OneFund(kPages * kPageSize), options);
   double rise = 0, rest = 0;
   for (auto _ : state) {
     const auto printed = bench_support::RunSelf({kChildFlag + service.BaseUrl()});
@@ -82,12 +77,7 @@ BENCHMARK(BM_QueryPeakMemory)
 }  // namespace dalvex
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strncmp(argv[1], dalvex::kChildFlag, std::strlen(dalvex::kChildFlag)) == 0) {
-    return dalvex::QueryChild(argv[1] + std::strlen(dalvex::kChildFlag));
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return dalvex::bench_support::BenchmarkMainWithChild(
+      argc, argv, dalvex::kChildFlag,
+      [](const std::string& base, const std::string&) { return dalvex::QueryChild(base); });
 }

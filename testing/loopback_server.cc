@@ -370,7 +370,8 @@ bool LoopbackServer::RunScript(loopback_socket::Socket fd, const ResponseScript&
         auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(step.milliseconds);
         for (;;) {
-          auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          // Rounded up: a pause never ends before its time.
+          auto left = std::chrono::ceil<std::chrono::milliseconds>(
               deadline - std::chrono::steady_clock::now());
           if (left.count() <= 0) break;
           const loopback_socket::WaitResult result = loopback_socket::WaitFor(

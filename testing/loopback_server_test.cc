@@ -99,6 +99,25 @@ TEST(LoopbackServer, KeepsConnectionAliveAndSplitsPipelinedRequests) {
   EXPECT_EQ(server.ConnectionCount(), 1u);
 }
 
+// The answering time is what the server spent from each request's arrival
+// to its answer's last byte: a scripted pause counts, the client's silence
+// between requests does not.
+TEST(LoopbackServer, CountsItsOwnAnsweringTimeOnly) {
+  LoopbackServer server([](const HttpRequest&) -> ResponseScript {
+    return {Pause(60), Send(ResponseBytes(200, "OK", {}, "x"))};
+  });
+  RawClient client(server.port());
+  const std::string answer = ResponseBytes(200, "OK", {}, "x");
+  client.Write("GET /1 HTTP/1.1\r\nHost: h\r\n\r\n");
+  EXPECT_EQ(client.Read(answer.size()), answer);
+  ::usleep(300'000);  // the client thinks: not the server's time
+  client.Write("GET /2 HTTP/1.1\r\nHost: h\r\n\r\n");
+  EXPECT_EQ(client.Read(answer.size()), answer);
+  const double seconds = server.AnsweringTime().count();
+  EXPECT_GE(seconds, 0.120);
+  EXPECT_LT(seconds, 0.120 + 0.250);
+}
+
 TEST(LoopbackServer, DecodesChunkedRequestBodyAndKeepsRawBytes) {
   LoopbackServer server([](const HttpRequest&) { return OkResponse(""); });
   RawClient client(server.port());

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <deque>
 
+#include "testing/loopback_socket.h"
+
 namespace dalvex::testing_support {
 
 namespace {
@@ -74,20 +76,9 @@ bool DeliverDue(Lane& lane, int to, Clock::time_point now) {
 
 DelayProxy::DelayProxy(std::uint16_t upstreamPort, int oneWayDelayMilliseconds)
     : upstreamPort_(upstreamPort), delayMilliseconds_(oneWayDelayMilliseconds) {
-  listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
+  // Non-blocking: the accept loop polls it.
+  listenFd_ = static_cast<int>(loopback_socket::ListenOnLoopback(port_));
   if (listenFd_ < 0) return;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listenFd_, 64) != 0 ||
-      getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(listenFd_);
-    listenFd_ = -1;
-    return;
-  }
-  port_ = ntohs(address.sin_port);
   acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -188,20 +179,14 @@ bool ReceiveAll(int fd, char* buffer, std::size_t size) {
 }  // namespace
 
 std::chrono::duration<double> MeasuredRoundTrip(int oneWayDelayMilliseconds, int pings) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  std::uint16_t echoPort = 0;
+  const int listener = static_cast<int>(loopback_socket::ListenOnLoopback(echoPort));
   if (listener < 0) return {};
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(listener);
-    return {};
-  }
-  // The echo peer: answers every byte at once, until the client leaves.
+  // The echo peer: answers every byte at once, until the client leaves. It
+  // waits at most a few seconds for the relay to connect.
   std::thread echo([listener] {
+    pollfd waiting{listener, POLLIN, 0};
+    if (poll(&waiting, 1, 5000) <= 0) return;
     const int peer = accept(listener, nullptr, nullptr);
     if (peer < 0) return;
     const int one = 1;
@@ -216,7 +201,7 @@ std::chrono::duration<double> MeasuredRoundTrip(int oneWayDelayMilliseconds, int
 
   std::vector<double> seconds;
   {
-    DelayProxy link(ntohs(address.sin_port), oneWayDelayMilliseconds);
+    DelayProxy link(echoPort, oneWayDelayMilliseconds);
     // Connecting to the relay as to any peer on loopback.
     const int client = link.ok() ? ConnectUpstream(link.port()) : -1;
     if (client >= 0) {
@@ -235,9 +220,8 @@ std::chrono::duration<double> MeasuredRoundTrip(int oneWayDelayMilliseconds, int
       close(client);
     }
   }
-  shutdown(listener, SHUT_RDWR);
-  close(listener);
   echo.join();
+  close(listener);
   if (seconds.empty()) return {};
   std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
   return std::chrono::duration<double>(seconds[seconds.size() / 2]);
