@@ -18,7 +18,9 @@
 // strictly one request after another can come close to the floor; one that
 // opens a new connection per request pays a second round trip each time
 // (wall / floor near 2). The counters also give the floor as the plain
-// formula has it (40 ms and the service's time per request, no handshake).
+// formula has it (40 ms and the service's time per request, no handshake),
+// and wall / floor over the later queries alone, which find the connection
+// open and so have no handshake to pay.
 //
 // Linux's netem traffic shaper would be the usual tool, but the kernels this
 // runs on may lack it, so the delay is applied in user space.
@@ -86,6 +88,8 @@ void BM_QueryOverLink(benchmark::State& state) {
   double wallSeconds = 0;
   double floorSeconds = 0;
   double plainFloorSeconds = 0;
+  double warmWallSeconds = 0;
+  double warmFloorSeconds = 0;
   bool firstQuery = true;
   std::size_t requests = 0;
   std::size_t connections = 0;
@@ -97,22 +101,29 @@ void BM_QueryOverLink(benchmark::State& state) {
     RecordingView view;
     view.SetInput(InputBox::编辑框_基金代码, "000001");
     const QueryResult result = QueryFund(view, Text(link.BaseUrl()));
-    wallSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    wallSeconds += wall;
     if (result.outcome != QueryOutcome::kDone || result.pagesFetched != pages) {
       state.SkipWithError("the query did not fetch every page");
     }
     const std::vector<HttpRequest> all = service.Requests();
     const std::vector<HttpRequest> mine(all.begin() + static_cast<long>(before), all.end());
     requests = mine.size();
-    connections += link.ConnectionCount() - connectionsBefore;
+    const std::size_t opened = link.ConnectionCount() - connectionsBefore;
+    connections += opened;
     // The retired table page's redirect names the service itself, so its 404
     // does not cross the link: only what did is floored at a round trip.
     std::size_t crossed = 0;
     for (const HttpRequest& request : mine) crossed += PathOf(request.target) != "/F10DataApi.aspx";
     const double serviceSeconds = service.AnsweringTime().count() - answeringBefore;
-    floorSeconds += static_cast<double>(crossed) * roundTrip + serviceSeconds;
+    const double floor = static_cast<double>(crossed) * roundTrip + serviceSeconds;
+    floorSeconds += floor;
     if (firstQuery) floorSeconds += roundTrip;  // its connection's handshake
     firstQuery = false;
+    if (opened == 0) {
+      warmWallSeconds += wall;
+      warmFloorSeconds += floor;
+    }
     plainFloorSeconds +=
         static_cast<double>(crossed) * 2 * kOneWayMilliseconds / 1000.0 + serviceSeconds;
   }
@@ -132,6 +143,7 @@ void BM_QueryOverLink(benchmark::State& state) {
   state.counters["floor_ms"] = floorSeconds / iterations * 1000.0;
   state.counters["wall_over_floor"] = wallSeconds / floorSeconds;
   state.counters["wall_over_plain_floor"] = wallSeconds / plainFloorSeconds;
+  if (warmFloorSeconds > 0) state.counters["warm_wall_over_floor"] = warmWallSeconds / warmFloorSeconds;
 }
 BENCHMARK(BM_QueryOverLink)
     ->ArgNames({"json", "pages"})
@@ -140,7 +152,7 @@ BENCHMARK(BM_QueryOverLink)
     ->Args({1, 120})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(2);
+    ->Iterations(3);
 
 }  // namespace
 
