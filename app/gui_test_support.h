@@ -11,7 +11,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xfixes.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "testing/pointer_image.h"
 
 extern char** environ;
 
@@ -114,28 +114,8 @@ inline void MovePointer(Fl_Window& window, int x, int y) {
 }
 
 // The picture of the pointer the server shows now: size, hot spot and pixels.
-struct PointerImage {
-  int width = 0;
-  int height = 0;
-  int xhot = 0;
-  int yhot = 0;
-  std::vector<unsigned long> pixels;
-  bool operator==(const PointerImage&) const = default;
-};
-
-inline PointerImage CurrentPointerImage() {
-  XSync(fl_display, False);
-  PointerImage image;
-  XFixesCursorImage* cursor = XFixesGetCursorImage(fl_display);
-  if (cursor == nullptr) return image;
-  image.width = cursor->width;
-  image.height = cursor->height;
-  image.xhot = cursor->xhot;
-  image.yhot = cursor->yhot;
-  image.pixels.assign(cursor->pixels, cursor->pixels + cursor->width * cursor->height);
-  XFree(cursor);
-  return image;
-}
+using testing_support::PointerImage;
+inline PointerImage CurrentPointerImage() { return testing_support::ReadPointerImage(fl_display); }
 
 // Runs a command (xdotool, say) to its end while the window keeps handling
 // the events it causes, as a running program would; returns its exit status.

@@ -1,8 +1,9 @@
 #pragma once
 // Peak memory of one piece of work, measured in a child process: the
 // benchmark starts this same program again with arguments of its own, the
-// child notes its resident size at rest, resets its peak, does the work and
-// prints its figures on standard output for the parent to read. A server in
+// child notes its resident size at rest, resets its peak
+// (testing/process_memory.h), does the work and prints its figures on
+// standard output for the parent to read. A server in
 // the parent then does not count, and nothing earlier in the parent does.
 
 #include <spawn.h>
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,38 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "testing/process_memory.h"
+
 extern char** environ;
 
 namespace dalvex::bench_support {
 
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), -1 when absent.
-// (getrusage's peak would not do: it survives exec, so a child would start
-// with its parent's.)
-inline long StatusKiB(const char* field) {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return -1;
-  char line[256];
-  long value = -1;
-  const std::size_t length = std::strlen(field);
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
-      value = std::strtol(line + length + 1, nullptr, 10);
-      break;
-    }
-  }
-  std::fclose(status);
-  return value;
+// A resident size in KiB, as a child prints it; -1 when unknown (the child
+// then fails, and the benchmark with it).
+inline long KiB(const std::optional<std::uint64_t>& bytes) {
+  return bytes ? static_cast<long>(*bytes / 1024) : -1;
 }
-
-// Sets the peak resident size back to the present one.
-inline bool ResetPeakResident() {
-  FILE* clear = std::fopen("/proc/self/clear_refs", "w");
-  if (clear == nullptr) return false;
-  const bool ok = std::fputs("5", clear) >= 0;
-  return std::fclose(clear) == 0 && ok;
-}
-
-inline long PeakResidentKiB() { return StatusKiB("VmHWM"); }
 
 // Runs this program again with `arguments` and returns what it printed;
 // nothing when it could not start or did not exit with 0.

@@ -200,8 +200,9 @@ BENCHMARK(BM_FundListSideBySideWithCurl)->Unit(benchmark::kMillisecond)->UseReal
 // names), print "<rest KiB> <peak KiB> <bytes> <seconds>".
 int FetchChild(const std::string& url, ResponseBodyUse use) {
   FetchPage(Text(url.substr(0, url.rfind('/')) + "/js/fundcode_search.js"));
-  if (!bench_support::ResetPeakResident()) return 1;
-  const long rest = bench_support::StatusKiB("VmRSS");
+  if (!testing_support::ResetPeakResident()) return 1;
+  const long rest = bench_support::KiB(testing_support::ResidentBytes());
+  if (rest < 0) return 1;
   std::size_t size = 0;
   const auto start = Clock::now();
   {
@@ -213,7 +214,9 @@ int FetchChild(const std::string& url, ResponseBodyUse use) {
   const double seconds = Seconds(Clock::now() - start);
   // The fourth figure, the fetch's wall time, is for a person comparing by
   // hand against another server; the benchmark reads the first three.
-  std::printf("%ld %ld %zu %.6f\n", rest, bench_support::PeakResidentKiB(), size, seconds);
+  const long peak = bench_support::KiB(testing_support::PeakResidentBytes());
+  if (peak < 0) return 1;
+  std::printf("%ld %ld %zu %.6f\n", rest, peak, size, seconds);
   return size > 0 ? 0 : 1;
 }
 

@@ -31,13 +31,16 @@ constexpr const char* kChildFlag = "--query-child=";
 // The child's side: rest, query once, print "<rest KiB> <peak KiB> <days>".
 int QueryChild(const std::string& base) {
   FetchPage(Text(base + "/warm-up"));
-  if (!bench_support::ResetPeakResident()) return 1;
-  const long rest = bench_support::StatusKiB("VmRSS");
+  if (!testing_support::ResetPeakResident()) return 1;
+  const long rest = bench_support::KiB(testing_support::ResidentBytes());
+  if (rest < 0) return 1;
   RecordingView view;
   view.SetInput(InputBox::编辑框_基金代码, "000001");
   const QueryResult result = QueryFund(view, Text(base));
   if (result.outcome != QueryOutcome::kDone || result.pagesFetched != kPages) return 1;
-  std::printf("%ld %ld %zu\n", rest, bench_support::PeakResidentKiB(), result.days.size());
+  const long peak = bench_support::KiB(testing_support::PeakResidentBytes());
+  if (peak < 0) return 1;
+  std::printf("%ld %ld %zu\n", rest, peak, result.days.size());
   return 0;
 }
 

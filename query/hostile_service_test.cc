@@ -6,8 +6,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +20,7 @@
 #include "testing/fake_fund_service.h"
 #include "testing/fake_history_json.h"
 #include "testing/hostile_service.h"
+#include "testing/process_memory.h"
 #include "testing/recording_view.h"
 #include "text/utf8_literal.h"
 
@@ -76,55 +77,39 @@ class Watchdog {
   std::thread thread_;
 };
 
-// The process's peak resident size (VmHWM), and a reset of it, so each query
-// measures its own peak.
-std::uint64_t PeakResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-  }
-  return 0;
-}
-std::uint64_t CurrentResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-  }
-  return 0;
-}
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 // AddressSanitizer keeps freed memory in quarantine, so under it the resident
 // size measures the sanitizer rather than the query.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryMeasures = false;
+constexpr bool kSanitizerHoldsMemory = true;
 #else
-constexpr bool kMemoryMeasures = true;
+constexpr bool kSanitizerHoldsMemory = false;
 #endif
+constexpr const char* kNoMemoryFigures =
+    "no resident-size figures here (a sanitizer's quarantine, or no /proc/self/status)";
 
 struct QueryRun {
   QueryResult result;
   RecordingView view;
   std::chrono::steady_clock::duration took{};
-  std::uint64_t peakGrowth = 0;  // above the resident size before the query
+  // Above the resident size before the query; unknown when it cannot be
+  // measured here.
+  std::optional<std::uint64_t> peakGrowth;
 };
 
 QueryRun Query(const HostileService& service, const char* what, seconds bound) {
   QueryRun run;
   run.view.SetInput(InputBox::编辑框_基金代码, Text(HostileService::kFundCode));
   run.view.SetSinceInceptionChecked(true);
-  ResetPeak();
-  const std::uint64_t before = CurrentResidentBytes();
+  const bool peakReset = !kSanitizerHoldsMemory && testing_support::ResetPeakResident();
+  const std::optional<std::uint64_t> before = testing_support::ResidentBytes();
   const auto start = std::chrono::steady_clock::now();
   {
     Watchdog watchdog(what, bound);
     run.result = QueryFund(run.view, Text(service.BaseUrl()));
   }
   run.took = std::chrono::steady_clock::now() - start;
-  const std::uint64_t peak = PeakResidentBytes();
-  run.peakGrowth = peak > before ? peak - before : 0;
+  const std::optional<std::uint64_t> peak = testing_support::PeakResidentBytes();
+  if (peakReset && before && peak) run.peakGrowth = *peak > *before ? *peak - *before : 0;
   EXPECT_LT(run.took, bound) << what;
   return run;
 }
@@ -194,8 +179,8 @@ TEST_P(TablePageOneFails, HistoryComesWholeFromTheJsonService) {
   EXPECT_EQ(CountPath(requests, "/f10/lsjz"), 3u);  // 60 days, 20 a page
   EXPECT_EQ(requests.back().Header("Referer").value_or(""),
             "http://127.0.0.1:" + std::to_string(service.port()) + "/jjjz_000001.html");
-  if (kMemoryMeasures && GetParam() != HostileCase::kHugeBody) {
-    EXPECT_LT(run.peakGrowth, 32ull << 20) << "peak growth " << (run.peakGrowth >> 20) << " MiB";
+  if (run.peakGrowth && GetParam() != HostileCase::kHugeBody) {
+    EXPECT_LT(*run.peakGrowth, 32ull << 20) << "peak growth " << (*run.peakGrowth >> 20) << " MiB";
   }
 }
 
@@ -251,8 +236,8 @@ TEST(HostileQuery, AHugeBodyPeaksBelowOneAndAHalfBodyCaps) {
   const QueryRun run = Query(service, "200 MB body", seconds(60));
 
   EXPECT_EQ(run.result.source, HistorySource::kJsonHistory);
-  if (!kMemoryMeasures) GTEST_SKIP() << "the resident size measures the sanitizer here";
-  EXPECT_LT(run.peakGrowth, 96ull << 20) << "peak growth " << (run.peakGrowth >> 20) << " MiB";
+  if (!run.peakGrowth) GTEST_SKIP() << kNoMemoryFigures;
+  EXPECT_LT(*run.peakGrowth, 96ull << 20) << "peak growth " << (*run.peakGrowth >> 20) << " MiB";
 }
 
 TEST(HostileQuery, APageResetOnceIsWholeOnItsRetry) {
@@ -291,8 +276,8 @@ TEST_P(ImpossiblePageCount, StopsAtTheMostPagesBelieved) {
   // Page 1 once for its count, then every page believed.
   EXPECT_EQ(CountPath(service.Requests(), "/f10/F10DataApi.aspx"),
             static_cast<std::size_t>(kMostPagesBelieved + 1));
-  if (kMemoryMeasures) {
-    EXPECT_LT(run.peakGrowth, 100ull << 20) << "peak growth " << (run.peakGrowth >> 20) << " MiB";
+  if (run.peakGrowth) {
+    EXPECT_LT(*run.peakGrowth, 100ull << 20) << "peak growth " << (*run.peakGrowth >> 20) << " MiB";
   }
 }
 

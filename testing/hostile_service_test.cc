@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "testing/process_memory.h"
 #include "testing/raw_exchange.h"
 
 namespace dalvex {
@@ -33,16 +34,6 @@ std::string HistoryTarget(int page) {
 // The table page the well-behaved service answers.
 std::string NormalTable(const HostileService& service, int page) {
   return service.data().TablePage("000001", page, 20, "", "");
-}
-
-// The process's peak resident size in bytes (VmHWM).
-std::uint64_t PeakResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-  }
-  return 0;
 }
 
 TEST(HostileService, UnaimedRequestsAreAnsweredAsTheFakeServiceWould) {
@@ -161,9 +152,9 @@ TEST(HostileService, HugeBodyIsMadeAsItIsSent) {
   const std::string page = NormalTable(service, 1);
   RawExchangeOptions read;
   read.keepBytes = 1 << 20;
-  const std::uint64_t peakBefore = PeakResidentBytes();
+  const std::optional<std::uint64_t> peakBefore = PeakResidentBytes();
   const RawResponse answer = RawExchange(PortOf(service.BaseUrl()), TableTarget(1), {}, read);
-  const std::uint64_t peakAfter = PeakResidentBytes();
+  const std::optional<std::uint64_t> peakAfter = PeakResidentBytes();
   EXPECT_EQ(answer.status, 200);
   EXPECT_NE(answer.head.find("\r\nContent-Length: 209715200\r\n"), std::string::npos);
   EXPECT_EQ(answer.total, answer.head.size() + 2 + (200ull << 20));
@@ -173,7 +164,8 @@ TEST(HostileService, HugeBodyIsMadeAsItIsSent) {
   EXPECT_EQ(answer.body.substr(0, page.size()), page);
   EXPECT_EQ(answer.body.substr(page.size(), page.size()), page);
   // Neither side held the body: the peak grew by far less than its size.
-  EXPECT_LT(peakAfter - peakBefore, 32ull << 20);
+  ASSERT_TRUE(peakBefore && peakAfter);
+  EXPECT_LT(*peakAfter - *peakBefore, 32ull << 20);
 }
 
 TEST(HostileService, HugeHeaderLineComesBeforeTheWholeAnswer) {

@@ -45,31 +45,8 @@ Text DecodeThroughStream(const Bytes& body, const Text& charset, const Text& fal
   return decoded;
 }
 
-namespace {
-
-// The charset a meta tag near the start of the page declares, when it is
-// not one of code page 936's own names; empty otherwise. `page` is the body
-// up to its first NUL byte, as the page is read. Pumps window events once
-// after a search that found a tag. Runs inside the caller's CoInitialize.
-Text ForeignCharset(const Text& pageStart, RegexObject& regex, bool& found) {
-  found = regex.Search(kCharsetPattern, TextLeft(pageStart, kSearchedBytes));
-  if (!found) return Text();
-  const Text charset = regex.SubMatchText(1, 1);
-  if (TextLength(charset) > 0 && !IsCodePage936Name(charset)) return charset;
-  return Text();
-}
-
-}  // namespace
-
 Text DecodeResponseBody(const Bytes& body, RegexObject& regex) {
-  Text result = BytesToText(body);
-  CoInitialize();
-  bool found = false;
-  const Text charset = ForeignCharset(result, regex, found);
-  if (!charset.empty()) result = DecodeThroughStream(body, charset, result);
-  if (found) PumpEvents();
-  CoUninitialize();
-  return result;
+  return DecodeResponseBody(Text(body.begin(), body.end()), regex);
 }
 
 Text DecodeResponseBody(Text body, RegexObject& regex) {
@@ -77,17 +54,18 @@ Text DecodeResponseBody(Text body, RegexObject& regex) {
   // after it stay until a declared charset has been ruled out, because the
   // stream decodes the body whole.
   const std::size_t end = std::min(body.find('\0'), body.size());
+  bool converted = false;
   CoInitialize();
-  bool found = false;
-  const Text charset =
-      ForeignCharset(body.substr(0, std::min<std::size_t>(end, kSearchedBytes)), regex, found);
-  if (!charset.empty()) {
-    body = DecodeThroughStream(ToBytes(body), charset, body.substr(0, end));
-  } else {
-    body.resize(end);
+  if (regex.Search(kCharsetPattern, body.substr(0, std::min<std::size_t>(end, kSearchedBytes)))) {
+    const Text charset = regex.SubMatchText(1, 1);
+    if (TextLength(charset) > 0 && !IsCodePage936Name(charset)) {
+      body = DecodeThroughStream(ToBytes(body), charset, body.substr(0, end));
+      converted = true;
+    }
+    PumpEvents();
   }
-  if (found) PumpEvents();
   CoUninitialize();
+  if (!converted) body.resize(end);
   return body;
 }
 

@@ -30,12 +30,12 @@
 #include <vector>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "query/query_fund.h"
 #include "testing/fake_fund_service.h"
+#include "testing/pointer_image.h"
 #include "testing/recording_view.h"
 #include "text/encoding.h"
 #include "text/utf8_literal.h"
@@ -239,14 +239,6 @@ std::string Utf8Of(const Text& text) {
   return std::string(utf8.data(), utf8.size());
 }
 
-// The picture of the pointer the X server shows now: size, hot spot and
-// pixels.
-struct PointerImage {
-  int width = 0, height = 0, xhot = 0, yhot = 0;
-  std::vector<unsigned long> pixels;
-  bool operator==(const PointerImage&) const = default;
-};
-
 class PointerWatch {
  public:
   PointerWatch() : display_(XOpenDisplay(nullptr)) {}
@@ -257,20 +249,7 @@ class PointerWatch {
   PointerWatch& operator=(const PointerWatch&) = delete;
 
   bool ok() const { return display_ != nullptr; }
-  PointerImage Now() {
-    PointerImage image;
-    if (display_ == nullptr) return image;
-    XSync(display_, False);
-    XFixesCursorImage* cursor = XFixesGetCursorImage(display_);
-    if (cursor == nullptr) return image;
-    image.width = cursor->width;
-    image.height = cursor->height;
-    image.xhot = cursor->xhot;
-    image.yhot = cursor->yhot;
-    image.pixels.assign(cursor->pixels, cursor->pixels + cursor->width * cursor->height);
-    XFree(cursor);
-    return image;
-  }
+  PointerImage Now() { return testing_support::ReadPointerImage(display_); }
 
  private:
   Display* display_;
