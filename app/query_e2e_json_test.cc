@@ -1,6 +1,7 @@
 // The whole program path under a virtual X server against the service as it
-// is today: the table page retired (302 to a host where it is 404) and the
-// history served by the JSON history service. A real MainWindow, real X
+// is today: the table page retired (302 to a host where it is 404), the
+// whole history in the fund's data script, the JSON history service as the
+// fallback. A real MainWindow, real X
 // input from xdotool; the sixteen labels must end exactly as an independent
 // computation over the service's data says, and the status line must say
 // what happened.
@@ -63,8 +64,8 @@ class PresentServiceEndToEnd : public QueryWindowTest {
   QuerySession session_;
 };
 
-TEST_F(PresentServiceEndToEnd, FundOverManyPagesThenASecondQuerySkipsTheTablePage) {
-  FakeFundService service(ServiceData(), PresentShape());  // 130 days at 20 a page: 7 pages
+TEST_F(PresentServiceEndToEnd, TheDataScriptInOneRequestThenASecondQueryCostsTwo) {
+  FakeFundService service(ServiceData(), PresentShape());
   QueryAgainst(service.BaseUrl());
 
   TypeInto(main_->编辑框_基金代码, "000001");
@@ -73,27 +74,52 @@ TEST_F(PresentServiceEndToEnd, FundOverManyPagesThenASecondQuerySkipsTheTablePag
   EXPECT_EQ(Label(ResultLabel::标签基金名称), "华夏成长混合混合型灵活");
   ExpectStatistics(service.data().Find("000001")->days);
   EXPECT_EQ(StatusLine(), "完成：共统计 " + CountedDays(service.data().Find("000001")->days) +
-                              " 天，数据来自历史净值接口");
+                              " 天，数据来自基金数据脚本");
   // The fund list, the table page (302, then 404 on the other host), then the
-  // JSON pages, each with the Referer of the fund's page.
-  std::vector<std::string> expected = {"/js/fundcode_search.js", TableTarget("000001"),
-                                       "/F10DataApi.aspx?type=lsjz&code=000001&page=1&per=40"};
-  for (const std::string& target : HistoryTargets("000001", 7)) expected.push_back(target);
+  // data script with the Referer a browser sends from the fund's page.
+  const std::vector<std::string> expected = {
+      "/js/fundcode_search.js", TableTarget("000001"),
+      "/F10DataApi.aspx?type=lsjz&code=000001&page=1&per=40", "/pingzhongdata/000001.js"};
   EXPECT_EQ(service.RequestTargets(), expected);
-  for (const HttpRequest& request : service.Requests()) {
-    if (PathOf(request.target) != "/f10/lsjz") continue;
-    EXPECT_EQ(request.Header("Referer").value_or(""), service.BaseUrl() + "/jjjz_000001.html");
-  }
+  EXPECT_EQ(service.Requests().back().Header("Referer").value_or(""),
+            "http://fund.eastmoney.com/000001.html");
   EXPECT_EQ(main_->busyDepth(), 0);
 
-  // The run has learnt that the table page is retired.
+  // The run has learnt that the table page is retired, and keeps the list:
+  // it is asked for again conditionally (304).
   const std::size_t before = service.RequestCount();
   ClickOn(main_->按钮_查询);
-  std::vector<std::string> second = {"/js/fundcode_search.js"};
-  for (const std::string& target : HistoryTargets("000001", 7)) second.push_back(target);
+  const std::vector<std::string> second = {"/js/fundcode_search.js", "/pingzhongdata/000001.js"};
   const std::vector<std::string> all = service.RequestTargets();
   EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), second);
+  EXPECT_TRUE(service.Requests()[before].Header("If-None-Match").has_value());
+  EXPECT_EQ(Label(ResultLabel::标签基金名称), "华夏成长混合混合型灵活");
   ExpectStatistics(service.data().Find("000001")->days);
+}
+
+TEST_F(PresentServiceEndToEnd, WithoutTheDataScriptThePagesCountWithTheServicesReferer) {
+  FakeFundServiceOptions options = PresentShape();
+  options.serveDataScript = false;
+  FakeFundService service(ServiceData(), options);  // 130 days at 20 a page: 7 pages
+  QueryAgainst(service.BaseUrl());
+
+  TypeInto(main_->编辑框_基金代码, "000001");
+  ClickOn(main_->按钮_查询);
+
+  ExpectStatistics(service.data().Find("000001")->days);
+  EXPECT_EQ(StatusLine(), "完成：共统计 " + CountedDays(service.data().Find("000001")->days) +
+                              " 天，数据来自历史净值接口（基金数据脚本不可用：404 Not Found）");
+  std::vector<std::string> expected = {"/js/fundcode_search.js", TableTarget("000001"),
+                                       "/F10DataApi.aspx?type=lsjz&code=000001&page=1&per=40",
+                                       "/pingzhongdata/000001.js"};
+  for (const std::string& target : HistoryTargets("000001", 7)) expected.push_back(target);
+  EXPECT_EQ(service.RequestTargets(), expected);
+  // The Referer names the service's own page even when another host answers.
+  for (const HttpRequest& request : service.Requests()) {
+    if (PathOf(request.target) != "/f10/lsjz") continue;
+    EXPECT_EQ(request.Header("Referer").value_or(""),
+              "http://fundf10.eastmoney.com/jjjz_000001.html");
+  }
 }
 
 TEST_F(PresentServiceEndToEnd, DateRangeTypedIntoTheBoxes) {
@@ -107,13 +133,11 @@ TEST_F(PresentServiceEndToEnd, DateRangeTypedIntoTheBoxes) {
   ClickOn(main_->按钮_查询);
 
   ExpectStatistics(service.data().DaysInRange("000001", "2020-05-01", "2020-06-30"));
-  const std::string range = "&startDate=2020-05-01&endDate=2020-06-30";
-  const std::size_t days = service.data().DaysInRange("000001", "2020-05-01", "2020-06-30").size();
   const std::vector<std::string> targets = service.RequestTargets();
-  const std::vector<std::string> history = HistoryTargets("000001", (days + 19) / 20, range);
-  ASSERT_EQ(targets.size(), 3 + history.size());
+  ASSERT_EQ(targets.size(), 4u);
   EXPECT_EQ(targets[1], TableTarget("000001", "&sdate=2020-05-01&edate=2020-06-30"));
-  EXPECT_EQ(std::vector<std::string>(targets.begin() + 3, targets.end()), history);
+  // The script holds the whole history; the range is cut from it.
+  EXPECT_EQ(targets[3], "/pingzhongdata/000001.js");
 }
 
 TEST_F(PresentServiceEndToEnd, UnknownCode) {
@@ -160,16 +184,16 @@ TEST_F(PresentServiceEndToEnd, AClickDuringAQueryRunsANestedQueryAndBothEndTheSa
   EXPECT_EQ(Label(ResultLabel::标签基金名称), "华夏成长混合混合型灵活");
   EXPECT_EQ(StatusLine().rfind("完成：", 0), 0u) << StatusLine();
   // Two fund lists, one table page (the nested query learnt that it is
-  // retired before the outer one asked), and every JSON page twice.
-  int lists = 0, tables = 0, history = 0;
+  // retired before the outer one asked), and the data script twice.
+  int lists = 0, tables = 0, scripts = 0;
   for (const std::string& target : service.RequestTargets()) {
     lists += target == "/js/fundcode_search.js";
     tables += PathOf(target) == "/f10/F10DataApi.aspx";
-    history += PathOf(target) == "/f10/lsjz";
+    scripts += PathOf(target) == "/pingzhongdata/000001.js";
   }
   EXPECT_EQ(lists, 2);
   EXPECT_EQ(tables, 1);
-  EXPECT_EQ(history, 14);
+  EXPECT_EQ(scripts, 2);
 }
 
 }  // namespace

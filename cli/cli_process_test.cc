@@ -195,17 +195,19 @@ TEST_P(CliProcessTest, ProgressBarOnlyOnATerminal) {
   const ProgramRun toTerminal =
       RunProgram({"110020", "--service", service_.BaseUrl()}, ErrTo::kTerminal);
   EXPECT_EQ(toTerminal.exitCode, 0);
-  // 90 days at 20 rows a page: 5 pages, each announced as "第 i / 5 页" with
-  // a bar, redrawn in place, and the line erased at the end. (The JSON
-  // service tells its page count only with page 1: that page is "第 1 页".)
-  EXPECT_TRUE(toTerminal.err.find("110020 第 1 页") != std::string::npos ||
-              toTerminal.err.find("] 第 1 / 5 页") != std::string::npos)
-      << toTerminal.err;
-  for (int page = 2; page <= 5; ++page) {
-    EXPECT_NE(toTerminal.err.find("第 " + std::to_string(page) + " / 5 页"), std::string::npos)
-        << page << ": " << toTerminal.err;
+  if (GetParam() == ServiceShape::kTablePages) {
+    // 90 days at 20 rows a page: 5 pages, each announced as "第 i / 5 页"
+    // with a bar, redrawn in place, and the line erased at the end.
+    for (int page = 1; page <= 5; ++page) {
+      EXPECT_NE(toTerminal.err.find("第 " + std::to_string(page) + " / 5 页"), std::string::npos)
+          << page << ": " << toTerminal.err;
+    }
+    EXPECT_NE(toTerminal.err.find("\r\x1b[K110020 [####"), std::string::npos) << toTerminal.err;
+  } else {
+    // Today's service: the whole history in one answer, the data script.
+    EXPECT_NE(toTerminal.err.find("\r\x1b[K110020 [ "), std::string::npos) << toTerminal.err;
+    EXPECT_NE(toTerminal.err.find("] 第 1 / 1 页"), std::string::npos) << toTerminal.err;
   }
-  EXPECT_NE(toTerminal.err.find("\r\x1b[K110020 [####"), std::string::npos) << toTerminal.err;
   EXPECT_TRUE(toTerminal.err.ends_with("\r\x1b[K")) << toTerminal.err;
   // Standard output is unaffected by where standard error goes.
   EXPECT_EQ(toTerminal.out, toFile.out);
@@ -236,7 +238,9 @@ TEST(CliProcessFailureTest, ServiceDownExitsWithThreeNamingTheRequest) {
 TEST(CliProcessFailureTest, AFailedRequestIsWorseThanAnUnknownCode) {
   // Every answer for history page 2 is a server error: 110020 cannot be
   // counted whole, 999999 is not in the list. The call ends with 3.
-  FakeFundService service(TwoFunds(), Options(ServiceShape::kJsonHistory));
+  FakeFundServiceOptions options = Options(ServiceShape::kJsonHistory);
+  options.serveDataScript = false;  // so the history comes from the JSON pages
+  FakeFundService service(TwoFunds(), options);
   HistoryFault fault;
   fault.kind = HistoryFault::Kind::kServerError;
   service.SetHistoryFault(2, fault);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "cli/output_numbers.h"
+
 namespace dalvex {
 
 namespace {
@@ -31,9 +33,12 @@ constexpr const char* kHeader[] = {"code",
                                    "degrees_of_freedom",
                                    "p_value",
                                    "significant",
-                                   "source"};
+                                   "source",
+                                   "fund_name",
+                                   "fund_type"};
 
 std::string Number(double value) { return std::isnan(value) ? "" : fmt::format("{}", value); }
+std::string Rounded(double value, int decimals) { return Number(RoundedTo(value, decimals)); }
 
 void WriteRow(const std::vector<std::string>& fields, std::ostream& out) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -69,23 +74,25 @@ void WriteCsv(const std::vector<FundReport>& reports, std::ostream& out) {
                 report.to,
                 std::to_string(weekday),
                 WeekdayName(weekday),
-                Number(PercentLabelValue(report.risePercent[i])),
-                Number(PercentLabelValue(report.fallPercent[i])),
+                Number(RisePercent(report.result.tallies[i])),
+                Number(FallPercent(report.result.tallies[i])),
                 std::to_string(std::int64_t{day.rises} + day.falls),
                 std::to_string(day.rises),
                 std::to_string(day.falls),
                 std::to_string(day.flatDays),
                 std::to_string(day.changeDays),
-                Number(day.meanChangePercent),
-                Number(day.medianChangePercent),
-                Number(day.riseShare),
-                Number(day.riseShareLow),
-                Number(day.riseShareHigh),
-                Number(test.chiSquare),
+                Rounded(day.meanChangePercent, kChangeDecimals),
+                Rounded(day.medianChangePercent, kChangeDecimals),
+                Rounded(day.riseShare, kShareDecimals),
+                Rounded(day.riseShareLow, kShareDecimals),
+                Rounded(day.riseShareHigh, kShareDecimals),
+                Rounded(test.chiSquare, kStatisticDecimals),
                 test.possible ? std::to_string(test.degreesOfFreedom) : "",
-                Number(test.pValue),
+                Number(RoundedToDigits(test.pValue, kPValueDigits)),
                 test.possible ? (test.significant ? "true" : "false") : "",
-                SourceKey(report.result.source)},
+                SourceKey(report.result.source),
+                report.fundName,
+                report.fundType},
                out);
     }
   }

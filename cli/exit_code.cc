@@ -28,6 +28,7 @@ ExitCode ExitCodeFor(const QueryResult& result) {
       return result.failedPages.empty() && !result.fundListFailed ? kExitOk : kExitRequestFailed;
     case QueryOutcome::kUnknownCode:
     case QueryOutcome::kNoRows:
+    case QueryOutcome::kMoneyFund:
       return result.fundListFailed ? kExitRequestFailed : kExitNoData;
     case QueryOutcome::kRequestFailed:
       return kExitRequestFailed;

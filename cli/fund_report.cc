@@ -1,8 +1,6 @@
 #include "cli/fund_report.h"
 
-#include <charconv>
 #include <cstddef>
-#include <limits>
 
 #include "cli/terminal_text.h"
 #include "query/status_text.h"
@@ -22,6 +20,8 @@ FundReport MakeFundReport(const std::string& code, const CliOptions& options,
   report.to = options.to;
   report.result = result;
   report.name = ToTerminalText(view.Label(ResultLabel::标签基金名称));
+  report.fundName = ToTerminalText(result.listName);
+  report.fundType = ToTerminalText(result.listType);
   for (int weekday = 1; weekday <= 5; ++weekday) {
     const auto i = static_cast<std::size_t>(weekday - 1);
     report.risePercent[i] = ToTerminalText(view.Label(RiseLabel(weekday)));
@@ -46,6 +46,8 @@ const char* SourceKey(HistorySource source) {
       return "table_pages";
     case HistorySource::kJsonHistory:
       return "json_history";
+    case HistorySource::kDataScript:
+      return "data_script";
     case HistorySource::kNone:
       break;
   }
@@ -60,19 +62,12 @@ const char* OutcomeKey(QueryOutcome outcome) {
       return "unknown_code";
     case QueryOutcome::kNoRows:
       return "no_rows";
+    case QueryOutcome::kMoneyFund:
+      return "money_fund";
     case QueryOutcome::kRequestFailed:
       break;
   }
   return "request_failed";
-}
-
-double PercentLabelValue(const std::string& label) {
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  if (label.size() < 2 || label.back() != '%') return kNaN;
-  double value = 0;
-  const char* last = label.data() + label.size() - 1;
-  const auto parsed = std::from_chars(label.data(), last, value);
-  return parsed.ec == std::errc() && parsed.ptr == last ? value : kNaN;
 }
 
 }  // namespace dalvex

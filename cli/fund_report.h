@@ -20,6 +20,8 @@ struct FundReport {
   std::string to;
   QueryResult result;
   std::string name;                        // 标签基金名称
+  std::string fundName;                    // the fund list entry's name and type,
+  std::string fundType;                    // e.g. "招商中证白酒指数(LOF)A", "指数型-股票"
   std::array<std::string, 5> risePercent;  // 标签_1加 ... 标签_5加, e.g. "58.33%" or "--%"
   std::array<std::string, 5> fallPercent;  // 标签_1减 ... 标签_5减
   std::array<std::string, 5> dayCount;     // 标签1天数1 ... 标签1天数5
@@ -40,12 +42,10 @@ FundReport MakeFundReport(const std::string& code, const CliOptions& options,
 // "周一" ... "周五" (UTF-8), the window's column captions; weekday 1 = Monday.
 const char* WeekdayName(int weekday);
 
-// Stable names for machine-readable output: "table_pages", "json_history"
-// ("" for none); "done", "unknown_code", "no_rows", "request_failed".
+// Stable names for machine-readable output: "table_pages", "json_history",
+// "data_script" ("" for none); "done", "unknown_code", "no_rows",
+// "request_failed", "money_fund".
 const char* SourceKey(HistorySource source);
 const char* OutcomeKey(QueryOutcome outcome);
-
-// "58.33%" as 58.33; NaN for "--%" or anything that is not a percentage.
-double PercentLabelValue(const std::string& label);
 
 }  // namespace dalvex

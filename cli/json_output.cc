@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "cli/output_numbers.h"
 #include "cli/terminal_text.h"
 
 namespace dalvex {
@@ -14,6 +15,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 json Number(double value) { return std::isfinite(value) ? json(value) : json(nullptr); }
+json Rounded(double value, int decimals) { return Number(RoundedTo(value, decimals)); }
 json TextOrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(text); }
 
 json Request(const FailedRequest& request) {
@@ -28,17 +30,18 @@ json Weekdays(const FundReport& report) {
     weekdays.push_back({
         {"weekday", weekday},
         {"name", WeekdayName(weekday)},
-        {"rise_percent", Number(PercentLabelValue(report.risePercent[i]))},
-        {"fall_percent", Number(PercentLabelValue(report.fallPercent[i]))},
+        {"rise_percent", Number(RisePercent(report.result.tallies[i]))},
+        {"fall_percent", Number(FallPercent(report.result.tallies[i]))},
         {"days", std::int64_t{day.rises} + day.falls},
         {"rises", day.rises},
         {"falls", day.falls},
         {"flat_days", day.flatDays},
         {"change_days", day.changeDays},
-        {"mean_change_percent", Number(day.meanChangePercent)},
-        {"median_change_percent", Number(day.medianChangePercent)},
-        {"rise_share", Number(day.riseShare)},
-        {"rise_share_interval", {Number(day.riseShareLow), Number(day.riseShareHigh)}},
+        {"mean_change_percent", Rounded(day.meanChangePercent, kChangeDecimals)},
+        {"median_change_percent", Rounded(day.medianChangePercent, kChangeDecimals)},
+        {"rise_share", Rounded(day.riseShare, kShareDecimals)},
+        {"rise_share_interval",
+         {Rounded(day.riseShareLow, kShareDecimals), Rounded(day.riseShareHigh, kShareDecimals)}},
     });
   }
   return weekdays;
@@ -48,12 +51,12 @@ json Independence(const FundReport& report) {
   const IndependenceTest& test = report.statistics.independence;
   return {
       {"possible", test.possible},
-      {"chi_square", Number(test.chiSquare)},
+      {"chi_square", Rounded(test.chiSquare, kStatisticDecimals)},
       {"degrees_of_freedom", test.possible ? json(test.degreesOfFreedom) : json(nullptr)},
-      {"p_value", Number(test.pValue)},
+      {"p_value", Number(RoundedToDigits(test.pValue, kPValueDigits))},
       {"alpha", kSignificanceLevel},
       {"significant", test.possible ? json(test.significant) : json(nullptr)},
-      {"smallest_expected", Number(test.smallestExpected)},
+      {"smallest_expected", Rounded(test.smallestExpected, kStatisticDecimals)},
       {"verdict", report.verdict},
   };
 }
@@ -65,6 +68,8 @@ json Fund(const FundReport& report) {
   return {
       {"code", report.code},
       {"name", report.name},
+      {"fund_name", TextOrNull(report.fundName)},
+      {"fund_type", TextOrNull(report.fundType)},
       {"from", TextOrNull(report.from)},
       {"to", TextOrNull(report.to)},
       {"since_inception", report.from.empty() && report.to.empty()},

@@ -7,10 +7,19 @@ FundService RealFundService() {
   service.listBase = "http://fund.eastmoney.com";
   service.tableBase = "http://fund.eastmoney.com";
   service.historyBase = "http://api.fund.eastmoney.com";
-  service.refererBase = "http://fundf10.eastmoney.com";
+  service.scriptBase = "http://fund.eastmoney.com";
+  service.historyRefererBase = "http://fundf10.eastmoney.com";
+  service.scriptRefererBase = "http://fund.eastmoney.com";
   return service;
 }
 
-FundService FundServiceAt(const Text& base) { return FundService{base, base, base, base}; }
+FundService FundServiceAt(const Text& base) {
+  FundService service = RealFundService();
+  service.listBase = base;
+  service.tableBase = base;
+  service.historyBase = base;
+  service.scriptBase = base;
+  return service;
+}
 
 }  // namespace dalvex

@@ -148,13 +148,15 @@ HistoryJsonPage ParseHistoryJsonPage(const Bytes& body) {
                         : errCode->is_string() ? errCode->get_ref<const std::string&>() == "0"
                                                : false;
     if (!isZero) {
-      HistoryJsonPage page = Failed("服务返回错误 ErrCode ");
+      HistoryJsonPage page = Failed("服务拒绝了请求（ErrCode ");
       page.error += errCode->dump(-1, ' ', true).c_str();
       if (const Json* message = Member(root, "ErrMsg");
-          message != nullptr && message->is_string()) {
+          message != nullptr && message->is_string() && !message->get_ref<const std::string&>().empty()) {
         page.error += ": ";
         page.error += TextOf(*message);
       }
+      page.error += Utf8Literal("）");
+      page.throttled = true;
       return page;
     }
   }
@@ -165,8 +167,16 @@ HistoryJsonPage ParseHistoryJsonPage(const Bytes& body) {
     page.totalCount = CountOf(*total);
   }
   const Json* data = Member(root, "Data");
-  if (data == nullptr || data->is_null()) return page;  // an answer without rows
-  if (!data->is_object()) return Failed("应答的 Data 不是对象");
+  if (data == nullptr || !data->is_object()) {
+    // The service's answer to a client it throttles: no data this time, which
+    // is not the same as a history without rows.
+    HistoryJsonPage refused = Failed("服务未给出数据（Data 为空），可能被限流");
+    refused.throttled = true;
+    return refused;
+  }
+  if (const Json* type = Member(*data, "FundType"); type != nullptr && type->is_string()) {
+    page.moneyFund = type->get_ref<const std::string&>() == "005";
+  }
   const Json* list = Member(*data, "LSJZList");
   if (list == nullptr || list->is_null()) return page;
   if (!list->is_array()) return Failed("应答的 LSJZList 不是数组");

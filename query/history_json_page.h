@@ -18,6 +18,13 @@ namespace dalvex {
 struct HistoryJsonPage {
   bool ok = false;  // the answer is a history page (its rows may be none)
   Text error;       // why not, in Chinese (code page 936), when !ok
+  // The service refused to answer this time: ErrCode other than 0, or Data
+  // null, missing or not an object. It does so to clients that ask fast (and
+  // without the Referer it asks for); asked again later, it answers.
+  bool throttled = false;
+  // Data.FundType "005": a money-market fund, whose value does not rise and
+  // fall daily; its rows carry no change to count.
+  bool moneyFund = false;
   // TotalCount as sent, limited to 0 .. 2^53 (a count below 0, fractional
   // or not a number reads as 0).
   std::int64_t totalCount = 0;

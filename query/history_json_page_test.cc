@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ByteOrderMark", "\xEF\xBB\xBF" + Page(Row("2020-09-24", "1")), true, 1},
         BadCase{"ArrayRoot", "[1,2,3]", false, 0}, BadCase{"NumberRoot", "42", false, 0},
         BadCase{"DataIsAString", R"({"Data":"none","ErrCode":0,"TotalCount":3})", false, 0},
-        BadCase{"DataIsNull", R"({"Data":null,"ErrCode":0,"TotalCount":0})", true, 0},
-        BadCase{"DataMissing", R"({"ErrCode":0})", true, 0},
+        BadCase{"DataIsNull", R"({"Data":null,"ErrCode":0,"TotalCount":0})", false, 0},
+        BadCase{"DataMissing", R"({"ErrCode":0})", false, 0},
         BadCase{"ListIsAnObject", R"({"Data":{"LSJZList":{}},"ErrCode":0})", false, 0},
         BadCase{"ListMissing", R"({"Data":{},"ErrCode":0})", true, 0},
         BadCase{"RowsThatAreNoObjects",
@@ -168,6 +168,46 @@ TEST(HistoryJsonPage, AnErrorObjectSaysTheCodeAndMessage) {
   ASSERT_FALSE(page.ok);
   EXPECT_NE(page.error.find("-999"), Text::npos);
   EXPECT_NE(page.error.find(Utf8Literal("无权限")), Text::npos);
+}
+
+// The service's refusals are throttling, to be asked again later; a page
+// that is merely malformed or a history without rows is not.
+TEST(HistoryJsonPage, TellsAThrottledAnswerFromOtherFailures) {
+  const struct {
+    const char* body;
+    bool throttled;
+  } cases[] = {
+      {R"({"Data":null,"ErrCode":0,"TotalCount":0})", true},
+      {R"({"ErrCode":0,"TotalCount":0})", true},
+      {R"({"Data":"","ErrCode":-999,"ErrMsg":"","TotalCount":0})", true},
+      {R"({"Data":{"LSJZList":[]},"ErrCode":"5"})", true},
+      {R"({"Data":[],"ErrCode":0})", true},
+      {R"({"Data":{"LSJZList":[]},"ErrCode":0,"TotalCount":0})", false},
+      {R"({"Data":{"LSJZList":{}},"ErrCode":0})", false},
+      {"<html>busy</html>", false},
+  };
+  for (const auto& c : cases) {
+    const HistoryJsonPage page = ParseHistoryJsonPage(B(c.body));
+    EXPECT_EQ(page.throttled, c.throttled) << c.body;
+    if (page.throttled) EXPECT_FALSE(page.ok) << c.body;
+  }
+}
+
+TEST(HistoryJsonPage, NamesTheRefusalWithoutADanglingColon) {
+  const HistoryJsonPage page =
+      ParseHistoryJsonPage(B(R"({"Data":"","ErrCode":-999,"ErrMsg":"","TotalCount":0})"));
+  EXPECT_NE(page.error.find("-999"), Text::npos);
+  EXPECT_EQ(page.error.find(": "), Text::npos);
+}
+
+TEST(HistoryJsonPage, KnowsAMoneyFundByItsType) {
+  const HistoryJsonPage money = ParseHistoryJsonPage(B(
+      R"({"Data":{"LSJZList":[{"FSRQ":"2026-09-14","JZZZL":"0.00"}],"FundType":"005"},"ErrCode":0,"TotalCount":1})"));
+  ASSERT_TRUE(money.ok) << money.error;
+  EXPECT_TRUE(money.moneyFund);
+  const HistoryJsonPage mixed = ParseHistoryJsonPage(B(
+      R"({"Data":{"LSJZList":[{"FSRQ":"2026-09-14","JZZZL":"1.00"}],"FundType":"002"},"ErrCode":0,"TotalCount":1})"));
+  EXPECT_FALSE(mixed.moneyFund);
 }
 
 TEST(HistoryJsonPage, AHundredThousandRowsAreRead) {

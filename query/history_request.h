@@ -5,6 +5,7 @@
 
 #include "query/fund_service.h"
 #include "query/fund_view.h"
+#include "query/polite_wait.h"
 #include "query/query_result.h"
 #include "text/text_types.h"
 
@@ -24,6 +25,7 @@ struct HistoryRequest {
   bool bounded;    // false: "成立以来", no dates are sent
   Text startDate;  // as typed, when bounded
   Text endDate;
+  const RetryPolicy& retry;  // how throttled and failed requests are asked again
 };
 
 }  // namespace dalvex

@@ -21,6 +21,7 @@
 #include "testing/fake_history_json.h"
 #include "testing/hostile_service.h"
 #include "testing/process_memory.h"
+#include "testing/quick_retry.h"
 #include "testing/recording_view.h"
 #include "text/utf8_literal.h"
 
@@ -157,28 +158,28 @@ std::size_t CountPath(const std::vector<HttpRequest>& requests, const std::strin
 }
 
 // The table page 1 misbehaves in a way that leaves no page count: the query
-// takes the whole history from the JSON service instead.
+// takes the whole history from the fund's data script instead.
 class TablePageOneFails : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(TablePageOneFails, HistoryComesWholeFromTheJsonService) {
+TEST_P(TablePageOneFails, HistoryComesWholeFromTheDataScript) {
   HostileService service(GetParam());
   const QueryRun run = Query(service, HostileCaseName(GetParam()), seconds(20));
 
   EXPECT_EQ(run.result.outcome, QueryOutcome::kDone);
-  EXPECT_EQ(run.result.source, HistorySource::kJsonHistory);
+  EXPECT_EQ(run.result.source, HistorySource::kDataScript);
   EXPECT_TRUE(run.result.failedPages.empty());
   ExpectLabels(run.view, FundDays(service));
   ExpectStatus(run.view, "完成：共统计 " + std::to_string(CountedDays(FundDays(service))) +
-                             " 天，数据来自历史净值接口");
+                             " 天，数据来自基金数据脚本");
   EXPECT_EQ(run.view.LabelText(ResultLabel::标签基金名称),
             Utf8Literal("华夏成长混合混合型灵活"));  // the name and type, Chinese only
   const std::vector<HttpRequest> requests = service.Requests();
-  ASSERT_GE(requests.size(), 5u);
+  ASSERT_GE(requests.size(), 3u);
   EXPECT_EQ(requests[0].target, "/js/fundcode_search.js");
   EXPECT_EQ(PathOf(requests[1].target), "/f10/F10DataApi.aspx");
-  EXPECT_EQ(CountPath(requests, "/f10/lsjz"), 3u);  // 60 days, 20 a page
-  EXPECT_EQ(requests.back().Header("Referer").value_or(""),
-            "http://127.0.0.1:" + std::to_string(service.port()) + "/jjjz_000001.html");
+  EXPECT_EQ(CountPath(requests, "/pingzhongdata/000001.js"), 1u);  // the whole history at once
+  EXPECT_EQ(CountPath(requests, "/f10/lsjz"), 0u);
+  EXPECT_EQ(requests.back().Header("Referer").value_or(""), "http://fund.eastmoney.com/000001.html");
   if (run.peakGrowth && GetParam() != HostileCase::kHugeBody) {
     EXPECT_LT(*run.peakGrowth, 32ull << 20) << "peak growth " << (*run.peakGrowth >> 20) << " MiB";
   }
@@ -187,6 +188,33 @@ TEST_P(TablePageOneFails, HistoryComesWholeFromTheJsonService) {
 INSTANTIATE_TEST_SUITE_P(Hostile, TablePageOneFails,
                          ::testing::Values(HostileCase::kResetMidBody, HostileCase::kRedirectLoop,
                                            HostileCase::kHugeBody, HostileCase::kHugeHeaderLine,
+                                           HostileCase::kBinaryGarbage, HostileCase::kHttp09),
+                         [](const auto& info) { return std::string(HostileCaseName(info.param)); });
+
+// Today's service, whose data script misbehaves: the query falls back to the
+// JSON history pages, counts every day from them and says why the script
+// was not used.
+class DataScriptFails : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(DataScriptFails, HistoryComesWholeFromTheJsonPages) {
+  HostileOptions options;
+  options.target = HostileTarget::kDataScript;
+  options.shape = ServiceShape::kJsonHistory;
+  HostileService service(GetParam(), options);
+  const QueryRun run = Query(service, HostileCaseName(GetParam()), seconds(20));
+
+  EXPECT_EQ(run.result.outcome, QueryOutcome::kDone);
+  EXPECT_EQ(run.result.source, HistorySource::kJsonHistory);
+  EXPECT_FALSE(run.result.scriptFailure.empty());
+  ExpectLabels(run.view, FundDays(service));
+  EXPECT_TRUE(Contains(run.view.LastStatus(), "数据来自历史净值接口")) << run.view.LastStatus().c_str();
+  EXPECT_TRUE(Contains(run.view.LastStatus(), "基金数据脚本不可用"));
+  EXPECT_EQ(CountPath(service.Requests(), "/f10/lsjz"), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, DataScriptFails,
+                         ::testing::Values(HostileCase::kResetMidBody, HostileCase::kRedirectLoop,
+                                           HostileCase::kHugeHeaderLine,
                                            HostileCase::kBinaryGarbage, HostileCase::kHttp09),
                          [](const auto& info) { return std::string(HostileCaseName(info.param)); });
 
@@ -235,7 +263,7 @@ TEST(HostileQuery, AHugeBodyPeaksBelowOneAndAHalfBodyCaps) {
   HostileService service(HostileCase::kHugeBody);
   const QueryRun run = Query(service, "200 MB body", seconds(60));
 
-  EXPECT_EQ(run.result.source, HistorySource::kJsonHistory);
+  EXPECT_EQ(run.result.source, HistorySource::kDataScript);
   if (!run.peakGrowth) GTEST_SKIP() << kNoMemoryFigures;
   EXPECT_LT(*run.peakGrowth, 96ull << 20) << "peak growth " << (*run.peakGrowth >> 20) << " MiB";
 }
@@ -381,6 +409,7 @@ TEST_P(UnreadableHistoryPage, IsListedAndTheOtherPagesCount) {
   FakeFundServiceOptions options;
   options.shape = ServiceShape::kJsonHistory;
   options.scriptBytes = 2'000;
+  options.serveDataScript = false;
   FakeFundService service(std::move(data), options);
   service.SetHistoryFault(2, GetParam().fault);
   RecordingView view;
@@ -389,7 +418,8 @@ TEST_P(UnreadableHistoryPage, IsListedAndTheOtherPagesCount) {
   QueryResult result;
   {
     Watchdog watchdog(GetParam().name.c_str(), seconds(20));
-    result = QueryFund(view, Text(service.BaseUrl()));
+    QuerySession session = testing_support::QuickSession(Text(service.BaseUrl()));
+    result = QueryFund(view, session);
   }
 
   const std::vector<FundDay>& days = service.data().Find("000001")->days;
@@ -412,9 +442,12 @@ std::vector<UnreadablePage> UnreadablePages() {
   std::vector<UnreadablePage> pages;
   for (HistoryOddity oddity : {HistoryOddity::kNotJson, HistoryOddity::kTruncated,
                                HistoryOddity::kDataString, HistoryOddity::kListNotArray}) {
+    // A Data that is no object is the service refusing (throttling): asked
+    // again after each of the three pauses; anything else once more.
+    const std::size_t asked = oddity == HistoryOddity::kDataString ? 4 : 2;
     pages.push_back({HistoryOddityName(oddity),
                      {HistoryFault::Kind::kBody, OddHistoryBody(oddity, rows, 60), -1},
-                     2});
+                     asked});
   }
   pages.push_back({"ServerError", {HistoryFault::Kind::kServerError, "", -1}, 2});
   pages.push_back({"CutMidBody", {HistoryFault::Kind::kCloseMidBody, "", -1}, 2});

@@ -6,6 +6,7 @@
 
 #include "query/history_json_page.h"
 #include "query/page_fetch.h"
+#include "query/polite_wait.h"
 #include "query/status_text.h"
 #include "text/numbers.h"
 #include "text/pump_events.h"
@@ -36,7 +37,7 @@ Text HistoryPageAddress(const HistoryRequest& request, std::int64_t page) {
 
 // The service answers only requests that come from one of its own pages.
 Text RefererHeader(const HistoryRequest& request) {
-  return ConcatText("Referer: ", request.service.refererBase, "/jjjz_", PercentEncode(request.code),
+  return ConcatText("Referer: ", request.service.historyRefererBase, "/jjjz_", PercentEncode(request.code),
                     ".html");
 }
 
@@ -58,6 +59,22 @@ HistoryJsonPage FetchHistoryPage(const Text& address, const Text& referer) {
   return failed;
 }
 
+// One page, asked again after a pause when the service throttles, and once
+// more after a short pause when it fails in transfer or cannot be read.
+HistoryJsonPage FetchHistoryPagePolitely(const HistoryRequest& request, std::int64_t page,
+                                         const Text& referer, FundView& view,
+                                         QueryResult& result) {
+  const Text address = HistoryPageAddress(request, page);
+  return AskPolitely(
+      request.retry, view, [&] { return FetchHistoryPage(address, referer); },
+      [&](const HistoryJsonPage& answer) {
+        if (answer.ok) return TryVerdict::kGood;
+        if (!answer.throttled) return TryVerdict::kFailed;
+        ++result.throttledAnswers;
+        return TryVerdict::kThrottled;
+      });
+}
+
 }  // namespace
 
 bool CollectJsonHistory(const HistoryRequest& request, FundView& view, QueryResult& result,
@@ -76,10 +93,7 @@ bool CollectJsonHistory(const HistoryRequest& request, FundView& view, QueryResu
   for (std::int64_t page = 1; page <= std::max<std::int64_t>(pageCount, 1); ++page) {
     view.SetStatus(PageStatus(HistorySource::kJsonHistory, page, pageCount));
     view.ReportProgress(page, pageCount);
-    // A page that fails, arrives cut or cannot be read is asked for once
-    // more; the second answer stands.
-    HistoryJsonPage parsed = FetchHistoryPage(HistoryPageAddress(request, page), referer);
-    if (!parsed.ok) parsed = FetchHistoryPage(HistoryPageAddress(request, page), referer);
+    HistoryJsonPage parsed = FetchHistoryPagePolitely(request, page, referer, view, result);
     ++result.pagesFetched;
     if (!parsed.ok) {
       if (page == 1) {
@@ -92,6 +106,7 @@ bool CollectJsonHistory(const HistoryRequest& request, FundView& view, QueryResu
     }
 
     if (page == 1) {
+      result.moneyFund = parsed.moneyFund;
       totalCount = parsed.totalCount;
       result.rowsAnnounced = totalCount;
       result.announcedPages = PagesFor(totalCount, static_cast<std::int64_t>(parsed.days.size()));

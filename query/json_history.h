@@ -12,9 +12,10 @@ namespace dalvex {
 // have arrived, a page brings no new row, or the page count that TotalCount
 // implies (at the row count of page 1) is reached; never more than
 // kMostPagesBelieved pages. A page that fails, arrives cut or cannot be read
-// is asked for once more. Puts the days into `result` (days, source,
+// is asked for once more after a short pause; a page the service refuses
+// (throttled) is asked for again after each of the session's growing pauses. Puts the days into `result` (days, source,
 // announcedPages, rowsAnnounced, pagesFetched, failedPages,
-// pageCountDisbelieved). When
+// pageCountDisbelieved, throttledAnswers, moneyFund). When
 // page 1 fails, or its answer is no history page, `failure` names it and
 // false comes back.
 bool CollectJsonHistory(const HistoryRequest& request, FundView& view, QueryResult& result,

@@ -1,9 +1,11 @@
-// QueryFund against a service whose table page is retired: the history comes
-// from the JSON history service. The service here is a small scripted one, so
-// each test can shape exactly the answers it needs.
+// QueryFund against a service whose table page is retired and whose data
+// script is missing (404): the history comes from the JSON history service.
+// The service here is a small scripted one, so each test can shape exactly
+// the answers it needs.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,6 +15,7 @@
 #include "query/status_text.h"
 #include "testing/fake_fund_service.h"
 #include "testing/loopback_server.h"
+#include "testing/quick_retry.h"
 #include "testing/recording_view.h"
 #include "text/utf8_literal.h"
 
@@ -120,23 +123,26 @@ TEST(JsonHistory, FetchesEveryPageWithTheRefererAndCountsEachDayOnce) {
   RetiredTableService service(
       [&](int page, const HttpRequest&) { return Slice(rows, page, 20, 95); });
   RecordingView view = ViewFor("000001");
-  QuerySession session;
-  session.service = FundServiceAt(service.Base());
+  QuerySession session = testing_support::QuickSession(service.Base());
 
   const QueryResult result = QueryFund(view, session);
 
-  // The fund list, the table page once, then the JSON pages 1 to 5.
+  // The fund list, the table page once, the data script (missing), then the
+  // JSON pages 1 to 5.
   const std::vector<std::string> paths = service.Paths();
   const std::vector<HttpRequest> requests = service.Requests();
-  ASSERT_EQ(paths.size(), 7u);
+  ASSERT_EQ(paths.size(), 8u);
   EXPECT_EQ(paths[0], "/js/fundcode_search.js");
   EXPECT_EQ(paths[1], "/f10/F10DataApi.aspx?type=lsjz&code=000001&page=1&per=40");
+  EXPECT_EQ(paths[2], "/pingzhongdata/000001.js");
+  EXPECT_EQ(requests[2].Header("Referer").value_or(""), "http://fund.eastmoney.com/000001.html");
   for (int page = 1; page <= 5; ++page) {
-    EXPECT_EQ(paths[1 + page],
+    EXPECT_EQ(paths[2 + page],
               "/f10/lsjz?fundCode=000001&pageIndex=" + std::to_string(page) + "&pageSize=20");
-    const HttpRequest& request = requests[static_cast<std::size_t>(1 + page)];
+    // The Referer names the service's own page, whatever host answers.
+    const HttpRequest& request = requests[static_cast<std::size_t>(2 + page)];
     EXPECT_EQ(request.Header("Referer").value_or(""),
-              service.Base().c_str() + std::string("/jjjz_000001.html"));
+              "http://fundf10.eastmoney.com/jjjz_000001.html");
   }
   EXPECT_EQ(result.outcome, QueryOutcome::kDone);
   EXPECT_EQ(result.source, HistorySource::kJsonHistory);
@@ -152,18 +158,19 @@ TEST(JsonHistory, FetchesEveryPageWithTheRefererAndCountsEachDayOnce) {
   EXPECT_EQ(view.LastStatus(), FinalStatus(result));
   EXPECT_NE(view.LastStatus().find(Utf8Literal("95 天")), Text::npos);
   EXPECT_NE(view.LastStatus().find(Utf8Literal("历史净值接口")), Text::npos);
-  // Progress told before every page: 0 (unknown) before page 1, then 5.
-  ASSERT_EQ(view.progress().size(), 5u);
-  EXPECT_EQ(view.progress()[0], std::make_pair(std::int64_t{1}, std::int64_t{0}));
-  EXPECT_EQ(view.progress()[4], std::make_pair(std::int64_t{5}, std::int64_t{5}));
+  EXPECT_NE(view.LastStatus().find(Utf8Literal("基金数据脚本不可用：404 Not Found")), Text::npos);
+  // Progress told before every request: the script, then 0 (unknown)
+  // before page 1, then 5.
+  ASSERT_EQ(view.progress().size(), 6u);
+  EXPECT_EQ(view.progress()[1], std::make_pair(std::int64_t{1}, std::int64_t{0}));
+  EXPECT_EQ(view.progress()[5], std::make_pair(std::int64_t{5}, std::int64_t{5}));
 }
 
 TEST(JsonHistory, ALaterQueryOfTheSessionSkipsTheRetiredTablePage) {
   const std::vector<std::string> rows = Weekdays(30);
   RetiredTableService service(
       [&](int page, const HttpRequest&) { return Slice(rows, page, 20, 30); });
-  QuerySession session;
-  session.service = FundServiceAt(service.Base());
+  QuerySession session = testing_support::QuickSession(service.Base());
   RecordingView first = ViewFor("000001");
   QueryFund(first, session);
   const std::size_t before = service.Paths().size();
@@ -171,9 +178,11 @@ TEST(JsonHistory, ALaterQueryOfTheSessionSkipsTheRetiredTablePage) {
   const QueryResult result = QueryFund(second, session);
 
   const std::vector<std::string> paths = service.Paths();
-  ASSERT_EQ(paths.size(), before + 3);  // the list and two JSON pages, no table page
+  // The list, the script and two JSON pages, no table page.
+  ASSERT_EQ(paths.size(), before + 4);
   EXPECT_EQ(paths[before], "/js/fundcode_search.js");
-  EXPECT_EQ(paths[before + 1].rfind("/f10/lsjz?", 0), 0u);
+  EXPECT_EQ(paths[before + 1], "/pingzhongdata/000001.js");
+  EXPECT_EQ(paths[before + 2].rfind("/f10/lsjz?", 0), 0u);
   EXPECT_EQ(result.days.size(), 30u);
 }
 
@@ -185,15 +194,14 @@ TEST(JsonHistory, TheRangeGoesOutAsTypedButEncoded) {
   view.SetSinceInceptionChecked(false);
   view.SetInput(InputBox::编辑框1开始, "2020-01-01");
   view.SetInput(InputBox::编辑框1结束, "2020-12-31#x");
-  QuerySession session;
-  session.service = FundServiceAt(service.Base());
+  QuerySession session = testing_support::QuickSession(service.Base());
   const QueryResult result = QueryFund(view, session);
   const std::vector<std::string> paths = service.Paths();
-  ASSERT_EQ(paths.size(), 3u);
+  ASSERT_EQ(paths.size(), 4u);
   EXPECT_EQ(paths[1],
             "/f10/F10DataApi.aspx?type=lsjz&code=000001&page=1&per=40&sdate=2020-01-01&edate="
             "2020-12-31%23x");
-  EXPECT_EQ(paths[2],
+  EXPECT_EQ(paths[3],
             "/f10/lsjz?fundCode=000001&pageIndex=1&pageSize=20&startDate=2020-01-01&endDate="
             "2020-12-31%23x");
   EXPECT_EQ(result.startDate, Text("2020-01-01"));
@@ -215,8 +223,7 @@ TEST_P(JsonLoopTest, Ends) {
   const LoopCase& c = GetParam();
   RetiredTableService service([&](int page, const HttpRequest&) { return c.answer(page); });
   RecordingView view = ViewFor("000001");
-  QuerySession session;
-  session.service = FundServiceAt(service.Base());
+  QuerySession session = testing_support::QuickSession(service.Base());
   const QueryResult result = QueryFund(view, session);
   EXPECT_LE(service.HistoryRequests(), c.maxHistoryRequests);
   EXPECT_EQ(result.days.size(), c.days);
@@ -249,14 +256,16 @@ INSTANTIATE_TEST_SUITE_P(
                  QueryOutcome::kDone},
         LoopCase{"NotJson", [](int) { return OkResponse("<html>oops</html>"); }, 2, 0,
                  QueryOutcome::kRequestFailed},
+        // Refusals (throttling): page 1 and one try after each of the three
+        // pauses.
         LoopCase{"DataIsAString",
-                 [](int) { return OkResponse(R"({"Data":"x","ErrCode":0,"TotalCount":5})"); }, 2, 0,
+                 [](int) { return OkResponse(R"({"Data":"x","ErrCode":0,"TotalCount":5})"); }, 4, 0,
                  QueryOutcome::kRequestFailed},
         LoopCase{"ErrorObject",
                  [](int) {
                    return OkResponse(R"({"Data":"","ErrCode":-999,"ErrMsg":"err","TotalCount":0})");
                  },
-                 2, 0, QueryOutcome::kRequestFailed},
+                 4, 0, QueryOutcome::kRequestFailed},
         LoopCase{"ServerError",
                  [](int) { return SimpleResponse(500, "Internal Server Error", {}, ""); }, 2, 0,
                  QueryOutcome::kRequestFailed}),
@@ -267,12 +276,11 @@ TEST(JsonHistory, APageWithoutRowsBeforeTheAnnouncedCountEndsTheLoopAndSaysTheDa
   std::map<int, int> asked;
   RetiredTableService service([&](int page, const HttpRequest&) {
     ++asked[page];
-    if (page == 2) return OkResponse(R"({"Data":null,"ErrCode":0,"TotalCount":60})");
+    if (page == 2) return OkResponse(JsonPage({}, 60));
     return Slice(rows, page, 20, 60);
   });
   RecordingView view = ViewFor("000001");
-  QuerySession session;
-  session.service = FundServiceAt(service.Base());
+  QuerySession session = testing_support::QuickSession(service.Base());
   const QueryResult result = QueryFund(view, session);
   EXPECT_EQ(asked[3], 0);  // no new rows on page 2: the loop ends there
   EXPECT_EQ(result.days.size(), 20u);
@@ -280,6 +288,61 @@ TEST(JsonHistory, APageWithoutRowsBeforeTheAnnouncedCountEndsTheLoopAndSaysTheDa
   EXPECT_NE(view.LastStatus().find(Utf8Literal("统计不完整：服务报告 60 条，只收到 20 条")),
             Text::npos)
       << view.LastStatus();
+}
+
+// The service throttles a client that asks fast: its HTTP 200 answer with
+// "Data": null is a refused page, asked again after a growing pause, never
+// the end of the history.
+TEST(JsonHistory, AThrottledPageIsAskedAgainAfterGrowingPausesAndEveryDayCounts) {
+  const std::vector<std::string> rows = Weekdays(60);
+  std::map<int, int> asked;
+  RetiredTableService service([&](int page, const HttpRequest&) {
+    if (page == 2 && ++asked[page] <= 2) {
+      return OkResponse(R"({"Data":null,"ErrCode":0,"TotalCount":0})");
+    }
+    return Slice(rows, page, 20, 60);
+  });
+  RecordingView view = ViewFor("000001");
+  QuerySession session = testing_support::QuickSession(service.Base());
+  const QueryResult result = QueryFund(view, session);
+  EXPECT_EQ(result.days.size(), 60u);
+  EXPECT_TRUE(result.failedPages.empty());
+  EXPECT_EQ(result.throttledAnswers, 2);
+  EXPECT_EQ(result.outcome, QueryOutcome::kDone);
+
+  // The request log shows the pauses: page 2's three answers at least 20 ms
+  // and then 40 ms apart.
+  std::vector<std::chrono::steady_clock::time_point> page2;
+  for (const HttpRequest& request : service.Requests()) {
+    if (QueryValue(request.target, "pageIndex") == "2") page2.push_back(request.arrived);
+  }
+  ASSERT_EQ(page2.size(), 3u);
+  EXPECT_GE(page2[1] - page2[0], std::chrono::milliseconds(20));
+  EXPECT_GE(page2[2] - page2[1], std::chrono::milliseconds(40));
+  // The status line said it was waiting, and how the query ended.
+  bool toldWaiting = false;
+  for (const Text& status : view.statuses()) {
+    toldWaiting = toldWaiting || status.find(Utf8Literal("服务限流，等待")) != Text::npos;
+  }
+  EXPECT_TRUE(toldWaiting);
+  EXPECT_NE(view.LastStatus().find(Utf8Literal("服务限流 2 次")), Text::npos) << view.LastStatus();
+}
+
+TEST(JsonHistory, AServiceThatAlwaysThrottlesEndsWithTheFailureTold) {
+  const std::vector<std::string> rows = Weekdays(60);
+  RetiredTableService service([&](int page, const HttpRequest&) {
+    if (page >= 2) return OkResponse(R"({"Data":null,"ErrCode":0,"TotalCount":0})");
+    return Slice(rows, page, 20, 60);
+  });
+  RecordingView view = ViewFor("000001");
+  QuerySession session = testing_support::QuickSession(service.Base());
+  const QueryResult result = QueryFund(view, session);
+  // Page 1 counted; pages 2 and 3 refused four times each, then listed.
+  EXPECT_EQ(result.days.size(), 20u);
+  ASSERT_EQ(result.failedPages.size(), 2u);
+  EXPECT_NE(result.failedPages[0].status.find(Utf8Literal("限流")), Text::npos);
+  EXPECT_EQ(result.throttledAnswers, 8);
+  EXPECT_NE(view.LastStatus().find(Utf8Literal("统计不完整")), Text::npos) << view.LastStatus();
 }
 
 TEST(JsonHistory, AFailedPageIsTriedOnceMoreAndThenReportedWithoutEndingTheQuery) {
@@ -291,8 +354,7 @@ TEST(JsonHistory, AFailedPageIsTriedOnceMoreAndThenReportedWithoutEndingTheQuery
     return Slice(rows, page, 20, 60);
   });
   RecordingView view = ViewFor("000001");
-  QuerySession session;
-  session.service = FundServiceAt(service.Base());
+  QuerySession session = testing_support::QuickSession(service.Base());
   const QueryResult result = QueryFund(view, session);
   EXPECT_EQ(asked[1], 1);
   EXPECT_EQ(asked[2], 2);  // the retry
@@ -317,8 +379,7 @@ TEST(JsonHistory, APageThatRecoversOnItsRetryCountsWhole) {
     return Slice(rows, page, 20, 40);
   });
   RecordingView view = ViewFor("000001");
-  QuerySession session;
-  session.service = FundServiceAt(service.Base());
+  QuerySession session = testing_support::QuickSession(service.Base());
   const QueryResult result = QueryFund(view, session);
   EXPECT_EQ(page2Asked, 2);
   EXPECT_EQ(result.days.size(), 40u);
@@ -334,8 +395,7 @@ TEST(JsonHistory, EveryPageBringingNewRowsStillEndsAtTheMostPagesBelieved) {
     return OkResponse(JsonPage({JsonRow(date, "1")}, 1'000'000'000));
   });
   RecordingView view = ViewFor("000001");
-  QuerySession session;
-  session.service = FundServiceAt(service.Base());
+  QuerySession session = testing_support::QuickSession(service.Base());
   const QueryResult result = QueryFund(view, session);
   EXPECT_EQ(service.HistoryRequests(), 5000);
   EXPECT_TRUE(result.pageCountDisbelieved);
@@ -345,8 +405,7 @@ TEST(JsonHistory, EveryPageBringingNewRowsStillEndsAtTheMostPagesBelieved) {
 TEST(JsonHistory, AnUnknownCodeSaysSo) {
   RetiredTableService service([](int, const HttpRequest&) { return OkResponse(JsonPage({}, 0)); });
   RecordingView view = ViewFor("999999");
-  QuerySession session;
-  session.service = FundServiceAt(service.Base());
+  QuerySession session = testing_support::QuickSession(service.Base());
   const QueryResult result = QueryFund(view, session);
   EXPECT_EQ(result.outcome, QueryOutcome::kUnknownCode);
   EXPECT_NE(view.LastStatus().find(Text("999999")), Text::npos);
@@ -359,8 +418,7 @@ TEST(JsonHistory, ACodeTheListLacksIsUnknownEvenWhenTheHistoryServiceRefusesIt) 
     return OkResponse(R"({"Data":"","ErrCode":-999,"ErrMsg":"x","TotalCount":0})");
   });
   RecordingView view = ViewFor("a]b");
-  QuerySession session;
-  session.service = FundServiceAt(service.Base());
+  QuerySession session = testing_support::QuickSession(service.Base());
   const QueryResult result = QueryFund(view, session);
   EXPECT_EQ(result.outcome, QueryOutcome::kUnknownCode);
   EXPECT_EQ(view.LastStatus(), Utf8Literal("基金列表中没有代码“a]b”"));

@@ -25,6 +25,7 @@ PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders, ResponseBod
   answer.page = FetchPage(url, options);
   answer.bytes = std::move(options.responseBytes);
   answer.status = std::move(options.status);
+  answer.headers = std::move(options.responseHeaders);
   answer.ok = IsSuccessStatus(answer.status);
   // FetchPage leaves the status unwritten on the one path where even the
   // response headers could not be read.

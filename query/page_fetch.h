@@ -12,6 +12,7 @@ struct PageAnswer {
   Text page;        // the body as FetchPage returns it (code page 936)
   Bytes bytes;      // the body as it arrived (only when asked for)
   Text status;      // "200 OK", "404 Not Found", or a numbered error text
+  Text headers;     // the response header lines as they arrived
   bool ok = false;  // a 2xx answer whose body arrived whole
 };
 

@@ -1,5 +1,8 @@
 #include "query/query_fund.h"
 
+#include "query/data_script_history.h"
+#include "query/fund_list.h"
+#include "query/fund_list_entry.h"
 #include "query/json_history.h"
 #include "query/page_fetch.h"
 #include "query/status_text.h"
@@ -23,19 +26,6 @@ void ClearResultLabels(FundView& view) {
   for (int weekday = 1; weekday <= 5; ++weekday) view.SetLabel(DayCountLabel(weekday), Text());
 }
 
-// The fund list script: downloaded for every query, unless the session keeps
-// the one it has (the terminal program, for the codes of one call).
-PageAnswer FundList(const QuerySession& session, FundView& view) {
-  if (session.keepFundList && session.fundList.has_value()) {
-    PageAnswer kept;
-    kept.page = *session.fundList;
-    kept.ok = true;
-    return kept;
-  }
-  view.SetStatus(FundListStatus());
-  return FetchQueryPage(ConcatText(session.service.listBase, "/js/fundcode_search.js"));
-}
-
 // The list holds every code as a quoted text ("110020"); a code found only
 // inside another code or name is not in it.
 bool ListHoldsCode(const Text& script, const Text& code) {
@@ -43,6 +33,7 @@ bool ListHoldsCode(const Text& script, const Text& code) {
 }
 
 QueryOutcome OutcomeOf(const QueryResult& result, bool historyFailed, bool codeListed) {
+  if (result.moneyFund && result.CountedDays() == 0) return QueryOutcome::kMoneyFund;
   if (!result.days.empty()) return QueryOutcome::kDone;
   if (result.fundListFailed) return QueryOutcome::kRequestFailed;
   // A code the list does not hold explains a history request that failed
@@ -59,16 +50,22 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
 
   // The fund's entry runs from just after the code to the next "]"; its
   // Chinese fields, decoded from UTF-8, are the name shown.
-  const PageAnswer script = FundList(session, view);
-  if (script.ok && session.keepFundList) session.fundList = script.page;
-  result.fundListFailed = !script.ok;
-  if (!script.ok) result.failure = {Utf8Literal("基金列表"), script.status};
-  Text name = TextBetween(script.page, result.code, "]");
+  FundList list = FetchFundList(session, view);
+  result.fundListFailed = !list.ok;
+  if (!list.ok) result.failure = {Utf8Literal("基金列表"), list.status};
+  Text name = TextBetween(*list.script, result.code, "]");
   name = UrlDecode(name, true);
   name = KeepNonAscii(name);
   result.name = name;
   view.SetLabel(ResultLabel::标签基金名称, name);
-  const bool codeListed = !script.ok || ListHoldsCode(script.page, result.code);
+  const bool codeListed = !list.ok || ListHoldsCode(*list.script, result.code);
+  if (const auto entry = FindFundListEntry(*list.script, result.code)) {
+    // The list is UTF-8 (the name label decodes it the design's way).
+    result.listName = Utf8ToAnsi(entry->name);
+    result.listType = Utf8ToAnsi(entry->type);
+  }
+  // Megabytes that this query needs no more (the session may keep them).
+  list.script.reset();
 
   // The check box and the date boxes are read only now, after the script has
   // arrived, so a change made while it loaded still counts.
@@ -77,12 +74,13 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
     result.startDate = view.ReadInput(InputBox::编辑框1开始);
     result.endDate = view.ReadInput(InputBox::编辑框1结束);
   }
-  const HistoryRequest request{session.service, result.code, bounded, result.startDate,
-                               result.endDate};
+  const HistoryRequest request{session.service, result.code,    bounded,
+                               result.startDate, result.endDate, session.retry};
 
   // The table pages while they answer with a page count; once the table page
-  // answered without one, the JSON history service, for this query and every
-  // later one of the session.
+  // answered without one, the fund's data script (the whole history in one
+  // answer), for this query and every later one of the session, with the
+  // JSON history pages when the script cannot be used.
   bool historyFailed = false;
   bool useTable = false;
   PageAnswer firstPage;
@@ -95,7 +93,7 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
   }
   if (useTable) {
     CollectTablePages(request, firstPage, view, result);
-  } else {
+  } else if (CollectDataScriptHistory(request, view, result) == ScriptOutcome::kNotUsable) {
     FailedRequest historyFailure;
     historyFailed = !CollectJsonHistory(request, view, result, historyFailure);
     if (historyFailed && !result.fundListFailed) result.failure = historyFailure;

@@ -17,6 +17,7 @@ enum class HistorySource {
   kNone,         // no history request answered
   kTablePages,   // the table pages with their "pages:" count
   kJsonHistory,  // the JSON history service
+  kDataScript,   // the fund's data script, the whole history in one answer
 };
 
 enum class QueryOutcome {
@@ -24,6 +25,7 @@ enum class QueryOutcome {
   kUnknownCode,    // the fund list arrived but does not hold the code
   kNoRows,         // the service answered, but with no row in the range
   kRequestFailed,  // a request the result depends on failed
+  kMoneyFund,      // a money-market fund: its value does not rise and fall daily
 };
 
 // A request that failed, named for the user, with FetchPage's status: a
@@ -39,6 +41,9 @@ struct QueryResult {
   HistorySource source = HistorySource::kNone;
   Text code;                // as typed
   Text name;                // as shown in 标签基金名称
+  // The fund's own name and type from its fund list entry (empty when the
+  // list has no entry for the code), which tell an A from a C class.
+  Text listName, listType;
   Text startDate, endDate;  // the range asked for; both empty for "成立以来"
   // Every day collected, in the order the service listed them (newest first).
   HistoryDays days;
@@ -60,6 +65,14 @@ struct QueryResult {
   std::int64_t rowsAnnounced = -1;
   // The fund list request failed (the name is then empty).
   bool fundListFailed = false;
+  // Why the fund's data script did not give the history, when the JSON
+  // history pages were asked instead (empty otherwise).
+  Text scriptFailure;
+  // Answers the service refused (throttled) before it answered or the tries
+  // ran out.
+  std::int64_t throttledAnswers = 0;
+  // The service says the fund is a money-market fund.
+  bool moneyFund = false;
 
   // Rises plus falls over Monday to Friday.
   std::int64_t CountedDays() const;

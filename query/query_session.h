@@ -2,9 +2,10 @@
 // What one run of the program carries from one query to the next. The window
 // keeps one for its whole life; the terminal program keeps one per call.
 
-#include <optional>
+#include <memory>
 
 #include "query/fund_service.h"
+#include "query/polite_wait.h"
 #include "text/text_types.h"
 
 namespace dalvex {
@@ -12,12 +13,21 @@ namespace dalvex {
 struct QuerySession {
   FundService service = RealFundService();
   // Set once the table page answered without a page count: later queries of
-  // this run go straight to the JSON history service.
+  // this run go straight to the fund's data script.
   bool tablePageRetired = false;
-  // The window fetches the fund list anew for every query. The terminal
-  // program sets this to fetch it once for all the codes of one call.
+  // The terminal program sets this to fetch the fund list once for all the
+  // codes of one call and never ask again. Otherwise the list is asked for
+  // on every query, conditionally when the kept one has a validator.
   bool keepFundList = false;
-  std::optional<Text> fundList;  // the kept fund list script, when keepFundList
+  // The last fund list that arrived, kept when keepFundList is set or when
+  // the service gave it a validator (ETag or Last-Modified), with those
+  // validators as sent; a 304 answer reuses it. Shared, so a query reads
+  // the list it got even when a nested query replaces the kept one.
+  std::shared_ptr<const Text> fundList;
+  Text fundListETag;
+  Text fundListLastModified;
+  // How throttled and failed history requests are asked again.
+  RetryPolicy retry;
 };
 
 }  // namespace dalvex

@@ -18,6 +18,8 @@ Text SourceName(HistorySource source) {
       return Utf8Literal("净值表页");
     case HistorySource::kJsonHistory:
       return Utf8Literal("历史净值接口");
+    case HistorySource::kDataScript:
+      return Utf8Literal("基金数据脚本");
     case HistorySource::kNone:
       break;
   }
@@ -37,6 +39,17 @@ Text FailedPagesText(const std::vector<FailedRequest>& pages) {
 }  // namespace
 
 Text FundListStatus() { return Utf8Literal("正在下载基金列表…"); }
+
+Text ScriptStatus() { return Utf8Literal("正在下载基金数据脚本…"); }
+
+Text ThrottledWaitStatus(std::chrono::milliseconds pause, std::size_t tryNumber) {
+  // Whole seconds when the pause is one; tests use far shorter pauses.
+  const std::int64_t ms = pause.count();
+  const Text length = ms % 1000 == 0 ? ConcatText(Number(ms / 1000), Utf8Literal(" 秒"))
+                                     : ConcatText(Number(ms), Utf8Literal(" 毫秒"));
+  return ConcatText(Utf8Literal("服务限流，等待 "), length, Utf8Literal("后第 "),
+                    Number(static_cast<std::int64_t>(tryNumber)), Utf8Literal(" 次重试…"));
+}
 
 Text PageStatus(HistorySource source, std::int64_t page, std::int64_t pageCount) {
   Text out =
@@ -62,6 +75,25 @@ Text FinalStatus(const QueryResult& result) {
       out = ConcatText(Utf8Literal("请求失败（"), result.failure.what, Utf8Literal("）："),
                        result.failure.status);
       break;
+    case QueryOutcome::kMoneyFund:
+      out = Utf8Literal("这是货币基金：净值不按日涨跌，没有可统计的数据");
+      break;
+  }
+  // For a code the list does not hold, how its history requests went says
+  // nothing more.
+  if (result.outcome == QueryOutcome::kUnknownCode) return out;
+  // When the JSON pages counted, why the script did not; a failure is told
+  // by the request that decided it.
+  const bool counted = result.outcome == QueryOutcome::kDone ||
+                       result.outcome == QueryOutcome::kNoRows ||
+                       result.outcome == QueryOutcome::kMoneyFund;
+  if (counted && !result.scriptFailure.empty()) {
+    out += ConcatText(Utf8Literal("（基金数据脚本不可用："), result.scriptFailure,
+                      Utf8Literal("）"));
+  }
+  if (result.throttledAnswers > 0) {
+    out += ConcatText(Utf8Literal("；服务限流 "), Number(result.throttledAnswers),
+                      Utf8Literal(" 次"));
   }
   if (!result.failedPages.empty()) {
     out += ConcatText(Utf8Literal("；统计不完整，失败的页："), FailedPagesText(result.failedPages));

@@ -25,13 +25,9 @@ void CountOne(std::int32_t& count) {
   if (count < std::numeric_limits<std::int32_t>::max()) ++count;
 }
 
-// "rises" or "falls" of `total` days as a percentage with two decimals and a
-// "%" sign. The quotient comes first, then the scaling; 0 / 0 gives a NaN
-// (floating-point exceptions are masked), which prints as "--".
-Text PercentText(std::int32_t part, double total) {
-  const double percent = RoundNumber(static_cast<double>(part) / total * 100.0, 2);
-  return ConcatText(NumberToText(percent), "%");
-}
+// A percentage with two decimals and a "%" sign; a NaN (no counted day)
+// prints as "--".
+Text PercentText(double percent) { return ConcatText(NumberToText(percent), "%"); }
 
 // The number in the first cell of the row whose text ends in "%", e.g.
 // -3.81 for "<td class='tor bold grn'>-3.81%</td>"; NaN when no cell does or
@@ -79,6 +75,16 @@ int WeekdayIndex(const HistoryDay& day) {
   return weekday >= kMonday && weekday <= kFriday ? weekday - kMonday : -1;
 }
 
+double SharePercent(std::int32_t part, const WeekdayTally& tally) {
+  // The quotient comes first, then the scaling; 0 / 0 gives a NaN
+  // (floating-point exceptions are masked).
+  const double total = static_cast<double>(tally.rises) + static_cast<double>(tally.falls);
+  return RoundNumber(static_cast<double>(part) / total * 100.0, 2);
+}
+
+double RisePercent(const WeekdayTally& tally) { return SharePercent(tally.rises, tally); }
+double FallPercent(const WeekdayTally& tally) { return SharePercent(tally.falls, tally); }
+
 WeekdayTallies TallyDays(const HistoryDays& days) {
   WeekdayTallies tallies{};
   for (const HistoryDay& day : days) {
@@ -98,11 +104,11 @@ void WriteTallyLabels(const WeekdayTallies& tallies, FundView& view) {
   }
   for (int k = 1; k <= 5; ++k) {
     const std::size_t i = static_cast<std::size_t>(k - 1);
-    view.SetLabel(RiseLabel(k), PercentText(tallies[i].rises, days[i]));
+    view.SetLabel(RiseLabel(k), PercentText(RisePercent(tallies[i])));
   }
   for (int k = 1; k <= 5; ++k) {
     const std::size_t i = static_cast<std::size_t>(k - 1);
-    view.SetLabel(FallLabel(k), PercentText(tallies[i].falls, days[i]));
+    view.SetLabel(FallLabel(k), PercentText(FallPercent(tallies[i])));
   }
   for (int k = 1; k <= 5; ++k) {
     view.SetLabel(DayCountLabel(k), NumberToText(days[static_cast<std::size_t>(k - 1)]));

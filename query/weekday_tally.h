@@ -32,6 +32,11 @@ HistoryDay DayFromTableRow(const Text& row);
 // Friday.
 int WeekdayIndex(const HistoryDay& day);
 
+// The rise / fall percentage of a weekday as its label shows it: rounded to
+// two decimals, NaN when the weekday has no counted day.
+double RisePercent(const WeekdayTally& tally);
+double FallPercent(const WeekdayTally& tally);
+
 // Counts the days per weekday: a day dated Monday to Friday adds to `rises`
 // when it carries the rise mark and to `falls` when it carries the fall mark;
 // weekend days are skipped, and a day without a valid date counts as Friday.

@@ -5,6 +5,13 @@
 // bytes go on, as a TCP handshake does. Benchmarks put it between the client
 // and a fake service to see what a query costs over a real network
 // (connection reuse, sequential round trips) without a kernel traffic shaper.
+//
+// Optionally the link also has a bandwidth: in each direction of each
+// connection the bytes pass one after another at `bytesPerSecond`, so a
+// chunk of n bytes arrives no sooner than n / bytesPerSecond after the chunk
+// before it (and no sooner than the one-way delay after it was sent). The
+// relay reads what the sender writes at once and holds it, as a deep queue
+// in front of the link would.
 
 #include <atomic>
 #include <chrono>
@@ -19,8 +26,10 @@ namespace dalvex::testing_support {
 
 class DelayProxy {
  public:
-  // Relays every connection to 127.0.0.1:`upstreamPort`.
-  DelayProxy(std::uint16_t upstreamPort, int oneWayDelayMilliseconds);
+  // Relays every connection to 127.0.0.1:`upstreamPort`. A `bytesPerSecond`
+  // of 0 leaves the bandwidth unlimited (100 Mbit/s is 12,500,000).
+  DelayProxy(std::uint16_t upstreamPort, int oneWayDelayMilliseconds,
+             std::uint64_t bytesPerSecond = 0);
   ~DelayProxy();
   DelayProxy(const DelayProxy&) = delete;
   DelayProxy& operator=(const DelayProxy&) = delete;
@@ -38,6 +47,7 @@ class DelayProxy {
 
   std::uint16_t upstreamPort_;
   int delayMilliseconds_;
+  std::uint64_t bytesPerSecond_;
   int listenFd_ = -1;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};

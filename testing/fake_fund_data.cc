@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 
+#include "testing/fake_data_script.h"
 #include "testing/fake_history_json.h"
 
 namespace dalvex {
@@ -258,7 +259,21 @@ std::string FakeFundData::HistoryPage(const std::string& code, int pageIndex, in
        ++i) {
     rows.push_back(inRange[static_cast<std::size_t>(i)]);
   }
-  return HistoryJsonBody(rows, static_cast<long long>(inRange.size()), pageSize, pageIndex);
+  return HistoryJsonBody(rows, static_cast<long long>(inRange.size()), pageSize, pageIndex,
+                         Find(code)->moneyMarket);
+}
+
+std::string FakeFundData::DataScript(const std::string& code) const {
+  const FakeFund* fund = Find(code);
+  return fund == nullptr ? std::string() : FundDataScript(*fund);
+}
+
+std::int64_t BeijingMidnightMilliseconds(int y, int m, int d) {
+  const sys_days date(
+      year_month_day(year(y), month(static_cast<unsigned>(m)), day(static_cast<unsigned>(d))));
+  constexpr std::int64_t kDay = 86'400'000;
+  constexpr std::int64_t kBeijingOffset = 8 * 3'600'000;
+  return static_cast<std::int64_t>(date.time_since_epoch().count()) * kDay - kBeijingOffset;
 }
 
 std::array<std::string, 15> ExpectedStatistics(const std::vector<FundDay>& days) {

@@ -2,8 +2,9 @@
 // The data of a fake fund-data service, shaped like the real one: a fund list
 // script in UTF-8 JavaScript, net-value table pages that the service cuts
 // into pages of its own size, and the JSON history service's pages, both
-// newest day first. Also the independent expectations a test compares the
-// window's labels with.
+// newest day first, and each fund's data script (its whole history as
+// JavaScript variables, oldest day first). Also the independent expectations
+// a test compares the window's labels with.
 
 #include <array>
 #include <cstdint>
@@ -46,6 +47,12 @@ struct FakeFund {
   std::string typeUtf8;       // e.g. "混合型-灵活"
   std::string pinyin;         // e.g. "HUAXIACHENGZHANGHUNHE"
   std::vector<FundDay> days;  // newest first, as the service lists them
+  // A money-market fund publishes an income per 10,000 shares and a
+  // seven-day annualised yield instead of a net value: its history rows
+  // carry FundType "005" and a change of "0.00" on every day, and its data
+  // script has no net-value series. For such a fund `netValue` stands for
+  // the income per 10,000 shares.
+  bool moneyMarket = false;
 };
 
 // A fund with the given code, name, type and days (abbreviation and pinyin
@@ -81,6 +88,10 @@ class FakeFundData {
   std::string HistoryPage(const std::string& code, int pageIndex, int pageSize,
                           const std::string& startDate, const std::string& endDate) const;
 
+  // The fund's data script ("/pingzhongdata/<code>.js", UTF-8 JavaScript):
+  // see fake_data_script.h. Empty for an unknown code.
+  std::string DataScript(const std::string& code) const;
+
   // The days of `code` inside the range, newest first. A bound that is not a
   // valid "YYYY-MM-DD" text (empty included) leaves that side open.
   std::vector<FundDay> DaysInRange(const std::string& code, const std::string& sdate,
@@ -89,6 +100,10 @@ class FakeFundData {
  private:
   std::map<std::string, FakeFund> funds_;
 };
+
+// Midnight of the date in Beijing time (UTC+8) as milliseconds since
+// 1970-01-01 UTC: the "x" of the date's point in a data script.
+std::int64_t BeijingMidnightMilliseconds(int year, int month, int day);
 
 // The fifteen statistics label texts (five rise, five fall, five day counts,
 // in UTF-8) for `days`, computed without the program's own code, from the

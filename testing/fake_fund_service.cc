@@ -1,7 +1,9 @@
 #include "testing/fake_fund_service.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -32,6 +34,26 @@ std::string PercentDecode(const std::string& text) {
     }
   }
   return out;
+}
+
+constexpr char kDataScriptPrefix[] = "/pingzhongdata/";
+
+bool IsDataScriptPath(const std::string& path) { return path.rfind(kDataScriptPrefix, 0) == 0; }
+
+// A throttled history request: 200 OK, but nothing in it.
+FakeAnswer ThrottledAnswer(const HttpRequest& request) {
+  if (IsDataScriptPath(PathOf(request.target))) {
+    return {200, "OK", {{"Content-Type", "application/javascript; charset=utf-8"}}, ""};
+  }
+  bool jsonp = false;
+  const std::string callback = QueryValue(request.target, "callback", &jsonp);
+  if (jsonp) {
+    return {200,
+            "OK",
+            {{"Content-Type", "text/plain; charset=utf-8"}},
+            Jsonp(callback, HistoryJsonThrottled())};
+  }
+  return {200, "OK", {{"Content-Type", "application/json; charset=utf-8"}}, HistoryJsonThrottled()};
 }
 
 }  // namespace
@@ -71,6 +93,7 @@ FakeFundService::FakeFundService(FakeFundData data, FakeFundServiceOptions optio
     : data_(std::move(data)),
       options_(options),
       script_(data_.FundListScript(options.scriptBytes)),
+      throttleEvery_(options.throttleEvery),
       server_([this](const HttpRequest& request) { return Answer(request); }) {}
 
 std::vector<std::string> FakeFundService::RequestTargets() const {
@@ -101,13 +124,19 @@ ResponseScript FakeFundService::AnswerWithFaults(const HttpRequest& request) {
   auto wellBehaved = [&](const HttpRequest& asked) {
     return WellBehavedAnswer(data_, script_, options_, server_.port(), asked);
   };
-  const FakeAnswer normal = wellBehaved(request);
   const std::string& target = request.target;
+  const std::string path = PathOf(target);
   const std::optional<std::string> referer = request.Header("Referer");
-  if (PathOf(target) != "/f10/lsjz" || !referer ||
-      !RefererNamesFundPage(*referer, QueryValue(target, "fundCode"))) {
-    return {Send(normal.Bytes())};
+  const bool historyPage = path == "/f10/lsjz" && referer &&
+                           RefererNamesFundPage(*referer, QueryValue(target, "fundCode"));
+  const int throttleEvery = throttleEvery_.load();
+  if ((historyPage || IsDataScriptPath(path)) && throttleEvery > 0 &&
+      ++historyRequests_ % static_cast<std::size_t>(throttleEvery) == 0) {
+    ++throttled_;
+    return {Send(ThrottledAnswer(request).Bytes())};
   }
+  const FakeAnswer normal = wellBehaved(request);
+  if (!historyPage) return {Send(normal.Bytes())};
   const int pageIndex = HistoryPageIndex(target);
   HistoryFault fault;
   {
@@ -164,6 +193,43 @@ FakeAnswer TablePageAnswer(const FakeFundData& data, const FakeFundServiceOption
                          QueryValue(target, "sdate"), QueryValue(target, "edate"))};
 }
 
+FakeAnswer FundListAnswer(const std::string& script, const FakeFundServiceOptions& options,
+                          const HttpRequest& request) {
+  const HeaderList type = {{"Content-Type", "application/javascript; charset=utf-8"}};
+  if (!options.listValidators) return {200, "OK", type, script};
+  const std::string etag = FundListETag(script);
+  const HeaderList validators = {{"ETag", etag}, {"Last-Modified", kFundListLastModified}};
+  // If-None-Match decides when present; If-Modified-Since counts only
+  // without it.
+  const std::optional<std::string> ifNoneMatch = request.Header("If-None-Match");
+  const bool unchanged = ifNoneMatch ? *ifNoneMatch == etag
+                                     : request.Header("If-Modified-Since") == kFundListLastModified;
+  if (unchanged) return {304, "Not Modified", validators, ""};
+  HeaderList headers = type;
+  headers.insert(headers.end(), validators.begin(), validators.end());
+  return {200, "OK", headers, script};
+}
+
+// "/pingzhongdata/<code>.js": the fund's data script, 404 for a code the
+// service does not know.
+FakeAnswer DataScriptAnswer(const FakeFundData& data, const std::string& path) {
+  const std::string name = path.substr(sizeof kDataScriptPrefix - 1);
+  const std::string suffix = ".js";
+  const bool named = name.size() > suffix.size() &&
+                     name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  const std::string code = named ? name.substr(0, name.size() - suffix.size()) : "";
+  if (named && data.Find(code) != nullptr) {
+    return {200,
+            "OK",
+            {{"Content-Type", "application/javascript; charset=utf-8"}},
+            data.DataScript(code)};
+  }
+  return {404,
+          "Not Found",
+          {{"Content-Type", "text/html"}},
+          "<html><body><h1>404 Not Found</h1></body></html>"};
+}
+
 FakeAnswer HistoryAnswer(const FakeFundData& data, const FakeFundServiceOptions& options,
                          const HttpRequest& request) {
   const std::string& target = request.target;
@@ -187,17 +253,31 @@ FakeAnswer HistoryAnswer(const FakeFundData& data, const FakeFundServiceOptions&
 
 }  // namespace
 
-std::string FakeAnswer::Bytes() const { return ResponseBytes(status, reason, headers, body); }
+std::string FakeAnswer::Bytes() const {
+  if (status != 304) return ResponseBytes(status, reason, headers, body);
+  // A 304 has no body and names no length of its own.
+  std::string out = "HTTP/1.1 304 " + reason + "\r\n";
+  for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
+  return out + "\r\n";
+}
+
+std::string FundListETag(const std::string& fundListScript) {
+  // std::hash of a string is a fixed function of its bytes (no per-run
+  // seed), so the tag stays the same for the same script.
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "\"%016llx\"",
+                static_cast<unsigned long long>(std::hash<std::string>{}(fundListScript)));
+  return buffer;
+}
 
 FakeAnswer WellBehavedAnswer(const FakeFundData& data, const std::string& fundListScript,
                              const FakeFundServiceOptions& options, std::uint16_t port,
                              const HttpRequest& request) {
   const std::string path = PathOf(request.target);
-  if (path == "/js/fundcode_search.js") {
-    return {200, "OK", {{"Content-Type", "application/javascript; charset=utf-8"}}, fundListScript};
-  }
+  if (path == "/js/fundcode_search.js") return FundListAnswer(fundListScript, options, request);
   if (path == "/f10/F10DataApi.aspx") return TablePageAnswer(data, options, port, request.target);
   if (path == "/f10/lsjz") return HistoryAnswer(data, options, request);
+  if (IsDataScriptPath(path) && options.serveDataScript) return DataScriptAnswer(data, path);
   return {
       404, "Not Found", {{"Content-Type", "text/html"}}, "<h2>The resource cannot be found.</h2>"};
 }

@@ -18,9 +18,20 @@
 // a Referer whose path ends in "jjjz_<fundCode>.html" it answers the error
 // object. A test can make single history pages misbehave.
 //
+// In both shapes "/pingzhongdata/<code>.js" serves the fund's data script
+// (see fake_data_script.h), 404 for an unknown code.
+//
+// Like the real service, the fake can throttle a client that asks fast:
+// every N-th history request (JSON history pages that pass the Referer check
+// and data scripts, counted together) gets an empty answer with 200 OK.
+//
+// The fund list carries validators (ETag, Last-Modified) and answers a
+// conditional request that matches them with "304 Not Modified".
+//
 // Every answer can be delayed; the delay is never shorter than asked. Every
 // request is logged.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -47,7 +58,31 @@ struct FakeFundServiceOptions {
   std::size_t scriptBytes = 2'000'000;
   ServiceShape shape = ServiceShape::kTablePages;
   int historyPageSize = 20;  // the JSON service's cap: no page holds more rows
+  // When above 0, every throttleEvery-th history request (1-based: with 3
+  // the 3rd, 6th, 9th, ...; with 1 every one) is answered throttled: 200 OK
+  // with HistoryJsonThrottled() for "/f10/lsjz", with an empty body for a
+  // data script. History requests are those to "/f10/lsjz" that pass the
+  // Referer check and those to "/pingzhongdata/...", on one counter. A
+  // throttled answer takes the place of a history fault and does not use
+  // one up.
+  int throttleEvery = 0;
+  // The fund list's 200 answer carries ETag: FundListETag(script) and
+  // Last-Modified: kFundListLastModified; a request whose If-None-Match is
+  // that ETag, or which has no If-None-Match and whose If-Modified-Since is
+  // that date text, is answered "304 Not Modified" with the same two headers
+  // and no body. False: no validators, conditional headers ignored.
+  bool listValidators = true;
+  // false: the data script answers 404 for every code, as for a code the
+  // service does not know, so a query reaches the JSON history pages.
+  bool serveDataScript = true;
 };
+
+// The fund list's Last-Modified date.
+inline constexpr char kFundListLastModified[] = "Sat, 12 Dec 2026 02:00:00 GMT";
+
+// The fund list's ETag: a quoted hash of the script, the same for the same
+// script.
+std::string FundListETag(const std::string& fundListScript);
 
 // How one page of the JSON history service misbehaves.
 struct HistoryFault {
@@ -68,6 +103,7 @@ struct FakeAnswer {
   std::string reason = "OK";
   HeaderList headers;  // without Content-Length, which Bytes() adds
   std::string body;
+  // The answer's bytes; a 304 goes without Content-Length and body.
   std::string Bytes() const;
 };
 
@@ -97,6 +133,11 @@ class FakeFundService {
   // the Referer check are affected; the others still get the error object.
   void SetHistoryFault(int pageIndex, HistoryFault fault);
 
+  // How many history requests were answered throttled so far.
+  std::size_t ThrottledCount() const { return throttled_.load(); }
+  // From now on, throttle every `every`-th history request (0: none).
+  void SetThrottleEvery(int every) { throttleEvery_.store(every); }
+
  private:
   ResponseScript Answer(const HttpRequest& request);
   ResponseScript AnswerWithFaults(const HttpRequest& request);
@@ -106,6 +147,9 @@ class FakeFundService {
   std::string script_;
   std::mutex faultMutex_;
   std::map<int, HistoryFault> historyFaults_;
+  std::atomic<std::size_t> historyRequests_{0};
+  std::atomic<std::size_t> throttled_{0};
+  std::atomic<int> throttleEvery_{0};
   LoopbackServer server_;
 };
 

@@ -13,11 +13,11 @@ std::string FourDecimals(double value) {
   return buffer;
 }
 
-std::string Rows(const std::vector<FundDay>& rows) {
+std::string Rows(const std::vector<FundDay>& rows, bool moneyMarket = false) {
   std::string out;
   for (const FundDay& day : rows) {
     if (!out.empty()) out += ",";
-    out += HistoryJsonRow(day);
+    out += HistoryJsonRow(day, moneyMarket);
   }
   return out;
 }
@@ -29,25 +29,27 @@ std::string Envelope(const std::string& data, const std::string& totalCount, int
          ",\"PageIndex\":" + std::to_string(pageIndex) + "}";
 }
 
-std::string DataWithList(const std::string& list) {
-  return "{\"LSJZList\":" + list +
-         ",\"FundType\":\"001\",\"SYType\":null,\"isNewType\":false,\"Feature\":\"050\"}";
+std::string DataWithList(const std::string& list, bool moneyMarket = false) {
+  const std::string typeFields = moneyMarket ? "\"FundType\":\"005\",\"SYType\":\"每万份收益\""
+                                             : "\"FundType\":\"001\",\"SYType\":null";
+  return "{\"LSJZList\":" + list + "," + typeFields + ",\"isNewType\":false,\"Feature\":\"050\"}";
 }
 
 }  // namespace
 
-std::string HistoryJsonRow(const FundDay& day) {
+std::string HistoryJsonRow(const FundDay& day, bool moneyMarket) {
   const std::string value = FourDecimals(day.netValue);
   return "{\"FSRQ\":\"" + day.DateText() + "\",\"DWJZ\":\"" + value + "\",\"LJJZ\":\"" + value +
-         "\",\"SDATE\":null,\"ACTUALSYI\":\"\",\"NAVTYPE\":\"1\",\"JZZZL\":\"" + day.ChangeText() +
+         "\",\"SDATE\":null,\"ACTUALSYI\":\"\",\"NAVTYPE\":\"1\",\"JZZZL\":\"" +
+         (moneyMarket ? std::string("0.00") : day.ChangeText()) +
          "\",\"SGZT\":\"开放申购\",\"SHZT\":\"开放赎回\",\"FHFCZ\":\"\",\"FHFCBZ\":\"\","
          "\"DTYPE\":null,\"FHSP\":\"\"}";
 }
 
 std::string HistoryJsonBody(const std::vector<FundDay>& rows, long long totalCount, int pageSize,
-                            int pageIndex) {
-  return Envelope(DataWithList("[" + Rows(rows) + "]"), std::to_string(totalCount), pageSize,
-                  pageIndex);
+                            int pageIndex, bool moneyMarket) {
+  return Envelope(DataWithList("[" + Rows(rows, moneyMarket) + "]", moneyMarket),
+                  std::to_string(totalCount), pageSize, pageIndex);
 }
 
 std::string HistoryJsonUnknownCode(int pageSize, int pageIndex) {
@@ -59,6 +61,11 @@ std::string HistoryJsonUnknownCode(int pageSize, int pageIndex) {
 std::string HistoryJsonRefused() {
   return "{\"Data\":\"\",\"ErrCode\":-999,\"ErrMsg\":\"无访问权限\",\"TotalCount\":0,"
          "\"Expansion\":null,\"PageSize\":0,\"PageIndex\":0}";
+}
+
+std::string HistoryJsonThrottled() {
+  return "{\"Data\":null,\"ErrCode\":0,\"ErrMsg\":null,\"TotalCount\":0,\"Expansion\":null,"
+         "\"PageSize\":0,\"PageIndex\":0}";
 }
 
 std::string Jsonp(const std::string& callback, const std::string& json) {

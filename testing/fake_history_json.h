@@ -19,13 +19,16 @@ namespace testing_support {
 
 // One LSJZList entry: FSRQ the date, DWJZ and LJJZ the net value with four
 // decimals, JZZZL the day's change ("" when there is none), the other fields
-// as the service fills them.
-std::string HistoryJsonRow(const FundDay& day);
+// as the service fills them. A money-market fund's row carries "0.00" as its
+// change whatever the day did.
+std::string HistoryJsonRow(const FundDay& day, bool moneyMarket = false);
 
 // A whole answer with these rows. `TotalCount`, `PageSize` and `PageIndex` are
-// written as given, so a test can make them disagree with the rows.
+// written as given, so a test can make them disagree with the rows. Data's
+// FundType is "001", or "005" for a money-market fund (whose SYType then
+// names its income per 10,000 shares).
 std::string HistoryJsonBody(const std::vector<FundDay>& rows, long long totalCount, int pageSize,
-                            int pageIndex);
+                            int pageIndex, bool moneyMarket = false);
 
 // The answer for a code the service does not know: ErrCode 0, an empty list,
 // TotalCount 0.
@@ -34,6 +37,10 @@ std::string HistoryJsonUnknownCode(int pageSize, int pageIndex);
 // The error object the service answers a request without a Referer naming
 // one of its pages: ErrCode not 0, Data an empty string, TotalCount 0.
 std::string HistoryJsonRefused();
+
+// The answer the service gives a client it throttles: ErrCode 0 but Data
+// null, TotalCount 0, PageSize and PageIndex 0.
+std::string HistoryJsonThrottled();
 
 // `json` wrapped as JSONP: "NAME(json)".
 std::string Jsonp(const std::string& callback, const std::string& json);

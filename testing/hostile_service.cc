@@ -149,6 +149,7 @@ HostileService::HostileService(HostileCase hostileCase, HostileOptions options)
   data_.AddFund(MakeFund(kFundCode, "华夏成长混合", "混合型-灵活",
                          MakeTradingDays(kFundDays, 2020, 9, 24, 17)));
   fakeOptions_.shape = options_.shape;
+  fakeOptions_.serveDataScript = options_.target != HostileTarget::kHistoryPages;
   fundList_ = data_.FundListScript(2'000);
   if (!socket_ops::MakeWake(wake_)) return;
   listening_ = socket_ops::ListenOnLoopback(port_);
@@ -263,6 +264,9 @@ bool HostileService::Aimed(const HttpRequest& request) {
     }
     case HostileTarget::kFundList:
       aimed = path == "/js/fundcode_search.js";
+      break;
+    case HostileTarget::kDataScript:
+      aimed = path.rfind("/pingzhongdata/", 0) == 0;
       break;
     case HostileTarget::kEveryRequest:
       aimed = true;

@@ -52,14 +52,16 @@ enum class HostileTarget {
   kTablePages,    // "/f10/F10DataApi.aspx"
   kHistoryPages,  // "/f10/lsjz" (those that pass the Referer check)
   kFundList,      // "/js/fundcode_search.js"
+  kDataScript,    // "/pingzhongdata/<code>.js"
   kEveryRequest,
 };
 
 struct HostileOptions {
   HostileTarget target = HostileTarget::kTablePages;
   // The shape of the well-behaved answers. With kJsonHistory the table page
-  // is moved away, so a query reaches the JSON history: the shape to pair
-  // with kHistoryPages.
+  // is moved away, so a query reaches the fund's data script (the shape to
+  // pair with kDataScript) and, with kHistoryPages, the JSON history: the
+  // data script then answers 404 so the query goes on to those pages.
   ServiceShape shape = ServiceShape::kTablePages;
   // Only pages firstPage to lastPage misbehave ("page" / "pageIndex"; the
   // fund list is page 1).

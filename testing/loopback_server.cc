@@ -301,6 +301,7 @@ void LoopbackServer::ServeConnection(loopback_socket::Socket fd, std::size_t con
 
     if (complete) {
       const auto arrived = std::chrono::steady_clock::now();
+      request.arrived = arrived;
       request.raw = pending.substr(0, consumed);
       request.connection = connectionNumber;
       pending.erase(0, consumed);

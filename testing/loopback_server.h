@@ -43,6 +43,9 @@ struct HttpRequest {
   std::string body;            // the body bytes, de-chunked when sent chunked
   std::string raw;             // the request exactly as received: head and body bytes
   std::size_t connection = 0;  // 1-based number of the connection it came on
+  // When the request had arrived whole (its last byte read), so a test can
+  // see the pauses a client makes between requests.
+  std::chrono::steady_clock::time_point arrived{};
 
   // The value of the first header with this name (case ignored), if any.
   std::optional<std::string> Header(std::string_view name) const;

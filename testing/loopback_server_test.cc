@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,29 @@ TEST(LoopbackServer, CountsItsOwnAnsweringTimeOnly) {
   const double seconds = server.AnsweringTime().count();
   EXPECT_GE(seconds, 0.120);
   EXPECT_LT(seconds, 0.120 + 0.250);
+}
+
+TEST(LoopbackServer, LogsWhenEachRequestArrivedWhole) {
+  LoopbackServer server([](const HttpRequest&) { return OkResponse("x"); });
+  RawClient client(server.port());
+  ASSERT_TRUE(client.connected());
+  const auto start = std::chrono::steady_clock::now();
+  client.Write("GET /first HTTP/1.1\r\nHost: a\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  const auto beforeEnd = std::chrono::steady_clock::now();
+  client.Write("\r\n");
+  EXPECT_EQ(client.Read(39), "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
+  const auto firstAnswered = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  client.Write("GET /second HTTP/1.1\r\nHost: a\r\n\r\n");
+  EXPECT_EQ(client.Read(39).size(), 39u);
+  const std::vector<HttpRequest> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  // Stamped when the last byte came, not the first.
+  EXPECT_GE(requests[0].arrived, beforeEnd);
+  EXPECT_GT(requests[0].arrived, start);
+  EXPECT_LE(requests[0].arrived, firstAnswered);
+  EXPECT_GE(requests[1].arrived - requests[0].arrived, std::chrono::milliseconds(30));
 }
 
 TEST(LoopbackServer, DecodesChunkedRequestBodyAndKeepsRawBytes) {

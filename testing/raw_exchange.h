@@ -39,6 +39,9 @@ struct RawExchangeOptions {
   std::uint64_t stopAfterBytes = UINT64_MAX;
   std::size_t keepBytes = 64 << 20;
   bool closeConnection = true;  // send "Connection: close"
+  // Sent after the head as the request's body; the caller's headers say its
+  // length.
+  std::string body;
 };
 
 inline RawResponse RawExchange(std::uint16_t port, const std::string& target,
@@ -61,7 +64,12 @@ inline RawResponse RawExchange(std::uint16_t port, const std::string& target,
   for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
   if (options.closeConnection) request += "Connection: close\r\n";
   request += "\r\n";
-  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  request += options.body;
+  for (std::size_t sent = 0; sent < request.size();) {
+    const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
   char buffer[65536];
   bool headSeen = false;
   for (;;) {

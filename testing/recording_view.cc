@@ -60,7 +60,10 @@ void RecordingView::RunDueHook(std::vector<Hook>& hooks, int count) {
   action();
 }
 
-void RecordingView::SetStatus(const Text& text) { statuses_.push_back(text); }
+void RecordingView::SetStatus(const Text& text) {
+  statuses_.push_back(text);
+  if (onStatus_) onStatus_(text);
+}
 
 void RecordingView::ReportProgress(std::int64_t page, std::int64_t pageCount) {
   progress_.emplace_back(page, pageCount);

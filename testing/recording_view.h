@@ -43,6 +43,8 @@ class RecordingView : public FundView {
   // Runs `action` once, at the `occurrence`-th read of `box`, before the read
   // returns: what the action puts into the box is what that read sees.
   void OnInputRead(InputBox box, int occurrence, std::function<void()> action);
+  // Runs `action` with every status text, right after it is recorded.
+  void OnStatus(std::function<void(const Text&)> action) { onStatus_ = std::move(action); }
 
   // Observations.
   const std::vector<LabelWrite>& writes() const { return writes_; }
@@ -75,6 +77,7 @@ class RecordingView : public FundView {
   int uncheckCount_ = 0;
   std::vector<LabelWrite> writes_;
   std::vector<Text> statuses_;
+  std::function<void(const Text&)> onStatus_;
   std::vector<std::pair<std::int64_t, std::int64_t>> progress_;
   std::map<ResultLabel, int> labelWrites_;
   std::map<ResultLabel, std::vector<Hook>> labelHooks_;

@@ -1,5 +1,7 @@
 #include "web/response_headers.h"
 
+#include <algorithm>
+
 #include "text/text.h"
 
 namespace dalvex {
@@ -40,6 +42,26 @@ ResponseHeaderFields ReadResponseHeaders(const Text& rawHeaders) {
   }
   fields.cookies = TextLeft(fields.cookies, TextLength(fields.cookies) - 2);
   return fields;
+}
+
+std::optional<Text> HeaderValue(const Text& rawHeaders, std::string_view name) {
+  const auto sameLetters = [](char a, char b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(a) == lower(b);
+  };
+  std::optional<Text> value;
+  std::size_t lineStart = 0;
+  while (lineStart < rawHeaders.size()) {
+    std::size_t lineEnd = rawHeaders.find("\r\n", lineStart);
+    if (lineEnd == Text::npos) lineEnd = rawHeaders.size();
+    const std::string_view line(rawHeaders.data() + lineStart, lineEnd - lineStart);
+    if (line.size() > name.size() && line[name.size()] == ':' &&
+        std::equal(name.begin(), name.end(), line.begin(), sameLetters)) {
+      value = TrimText(Text(line.substr(name.size() + 1)));
+    }
+    lineStart = lineEnd + 2;
+  }
+  return value;
 }
 
 }  // namespace dalvex

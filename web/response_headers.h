@@ -3,6 +3,7 @@
 // set and the redirect target.
 
 #include <optional>
+#include <string_view>
 
 #include "text/text_types.h"
 
@@ -29,5 +30,9 @@ Text StatusFromHeaders(const Text& rawHeaders);
 // The cookie a Set-Cookie line carries: the pair before the first ";" with
 // its attributes dropped, trimmed of blanks.
 Text CookieFromLine(const Text& line);
+
+// The value of the last header line named `name` (ASCII case ignored), with
+// the blanks around it trimmed; nothing when no line has that name.
+std::optional<Text> HeaderValue(const Text& rawHeaders, std::string_view name);
 
 }  // namespace dalvex

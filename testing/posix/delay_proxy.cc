@@ -23,6 +23,11 @@ using Clock = std::chrono::steady_clock;
 // How long before a delivery is due the relay stops sleeping and spins.
 constexpr auto kSpinMargin = std::chrono::microseconds(600);
 
+// With a bandwidth, what is read is queued in pieces of at most this size,
+// each due when the link would have carried it, so the bytes come out in a
+// steady stream rather than in bursts of a whole read.
+constexpr std::size_t kRatePiece = 16 * 1024;
+
 // Bytes on their way in one direction, each chunk with the moment it may be
 // delivered; an empty chunk is the sender's end of stream.
 struct Lane {
@@ -31,6 +36,7 @@ struct Lane {
     std::string bytes;  // empty: shut the receiving side for writing
   };
   std::deque<Chunk> inFlight;
+  Clock::time_point lastDue{};  // of the last chunk queued, delivered or not
   bool readClosed = false;
   bool writeShut = false;
 };
@@ -74,8 +80,11 @@ bool DeliverDue(Lane& lane, int to, Clock::time_point now) {
 
 }  // namespace
 
-DelayProxy::DelayProxy(std::uint16_t upstreamPort, int oneWayDelayMilliseconds)
-    : upstreamPort_(upstreamPort), delayMilliseconds_(oneWayDelayMilliseconds) {
+DelayProxy::DelayProxy(std::uint16_t upstreamPort, int oneWayDelayMilliseconds,
+                       std::uint64_t bytesPerSecond)
+    : upstreamPort_(upstreamPort),
+      delayMilliseconds_(oneWayDelayMilliseconds),
+      bytesPerSecond_(bytesPerSecond) {
   // Non-blocking: the accept loop polls it.
   listenFd_ = static_cast<int>(loopback_socket::ListenOnLoopback(port_));
   if (listenFd_ < 0) return;
@@ -149,14 +158,25 @@ void DelayProxy::Relay(int client) {
       Lane& lane = *lanes[i];
       Clock::time_point due = Clock::now() + delay;
       if (i == 0 && due < established + delay) due = established + delay;
-      // Order is kept: nothing overtakes what was sent before it.
-      if (!lane.inFlight.empty() && due < lane.inFlight.back().due) due = lane.inFlight.back().due;
+      // Order is kept: nothing overtakes what was sent before it; with a
+      // bandwidth, each piece also waits for the link to carry the pieces
+      // before it and then itself.
+      if (due < lane.lastDue) due = lane.lastDue;
       if (n > 0) {
-        lane.inFlight.push_back({due, std::string(buffer, static_cast<std::size_t>(n))});
+        const std::size_t size = static_cast<std::size_t>(n);
+        const std::size_t piece = bytesPerSecond_ > 0 ? kRatePiece : size;
+        for (std::size_t at = 0; at < size; at += piece) {
+          const std::size_t length = std::min(piece, size - at);
+          if (bytesPerSecond_ > 0) {
+            due += std::chrono::nanoseconds(length * 1'000'000'000ull / bytesPerSecond_);
+          }
+          lane.inFlight.push_back({due, std::string(buffer + at, length)});
+        }
       } else {
         lane.readClosed = true;
         lane.inFlight.push_back({due, std::string()});
       }
+      lane.lastDue = due;
     }
   }
   close(client);

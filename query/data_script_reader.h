@@ -1,0 +1,59 @@
+#pragma once
+// The fund's data script ("/pingzhongdata/<code>.js"): JavaScript, UTF-8, a
+// series of `var NAME = VALUE;` statements. One of them holds the whole
+// net-value history, oldest day first:
+//
+//   var Data_netWorthTrend = [{"x":1363708800000,"y":1.0,"equityReturn":0,
+//                              "unitMoney":""},...];
+//
+// `x` is midnight of the day in Beijing time (UTC+8) in milliseconds since
+// 1970; `equityReturn` is the day's dividend-adjusted change in percent. The
+// reader finds the statement itself (never a mention of the name inside a
+// comment or a string), takes exactly its array and reads it with
+// nlohmann::json's event parser, so no other variable's numbers are read and
+// no tree of the whole array is built. Nothing here throws.
+
+#include <cstdint>
+#include <string_view>
+
+#include "query/history_day.h"
+#include "text/text_types.h"
+
+namespace dalvex {
+
+enum class DataScriptKind {
+  kHistory,    // the net-value series was read (it may hold no day)
+  kMoneyFund,  // no net-value series, but a money fund's income series
+  kNoHistory,  // neither series: not the data script of a fund we can count
+  kUnreadable, // the series is there but is no readable JSON array
+  kEmpty,      // nothing but blanks: the service's answer to a client it throttles
+};
+
+struct DataScriptHistory {
+  DataScriptKind kind = DataScriptKind::kEmpty;
+  // Why the script gave no history, in Chinese (code page 936); empty for
+  // kHistory.
+  Text error;
+  // One day per date, newest first as the other sources list them; the date
+  // as "YYYY-MM-DD" and the change from equityReturn (a rise when above 0, a
+  // fall when below, neither when 0, null or not a number). The oldest day,
+  // the fund's first, has no change when the service wrote 0 for it.
+  HistoryDays days;
+  // Points of the array that were objects.
+  std::int64_t points = 0;
+  // Points left out because their `x` was missing, not a number or outside
+  // the years 1970 to 2199.
+  std::int64_t undatedPoints = 0;
+  // Points left out because an earlier point had the same date.
+  std::int64_t repeatedDates = 0;
+};
+
+// `script` is the answer's bytes as they arrived.
+DataScriptHistory ReadDataScript(std::string_view script);
+
+// The date of a point's `x`: milliseconds since 1970 at a Beijing midnight,
+// read with a fixed +8 hours (never the machine's own time zone). False when
+// the date falls outside the years 1970 to 2199.
+bool BeijingDateOf(double milliseconds, Text& dateText);
+
+}  // namespace dalvex

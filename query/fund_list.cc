@@ -1,0 +1,60 @@
+#include "query/fund_list.h"
+
+#include "query/page_fetch.h"
+#include "query/status_text.h"
+#include "text/text_cut.h"
+#include "web/response_headers.h"
+
+namespace dalvex {
+
+namespace {
+
+FundList Kept(const QuerySession& session) {
+  return FundList{true, "200 OK", session.fundList};
+}
+
+// "If-None-Match" and "If-Modified-Since" lines for the kept list's
+// validators; empty when it has none.
+Text ConditionalHeaders(const QuerySession& session) {
+  Text lines;
+  if (!session.fundListETag.empty()) lines = ConcatText("If-None-Match: ", session.fundListETag);
+  if (!session.fundListLastModified.empty()) {
+    if (!lines.empty()) lines += "\r\n";
+    lines += ConcatText("If-Modified-Since: ", session.fundListLastModified);
+  }
+  return lines;
+}
+
+bool IsNotModified(const Text& status) {
+  return status.size() >= 3 && status.compare(0, 3, "304") == 0 &&
+         (status.size() == 3 || status[3] == ' ');
+}
+
+}  // namespace
+
+FundList FetchFundList(QuerySession& session, FundView& view) {
+  if (session.keepFundList && session.fundList) return Kept(session);
+  view.SetStatus(FundListStatus());
+  const Text conditions = session.fundList ? ConditionalHeaders(session) : Text();
+  PageAnswer answer =
+      FetchQueryPage(ConcatText(session.service.listBase, "/js/fundcode_search.js"), conditions);
+  if (!conditions.empty() && IsNotModified(answer.status)) return Kept(session);
+  // A list that failed still gives what arrived of it: a cut list often holds
+  // the fund's entry.
+  if (!answer.ok) {
+    return FundList{false, std::move(answer.status),
+                    std::make_shared<const Text>(std::move(answer.page))};
+  }
+
+  auto script = std::make_shared<const Text>(std::move(answer.page));
+  session.fundListETag = HeaderValue(answer.headers, "ETag").value_or(Text());
+  session.fundListLastModified = HeaderValue(answer.headers, "Last-Modified").value_or(Text());
+  // Without a validator the list is asked for whole every time: keeping it
+  // would only hold megabytes for nothing.
+  const bool keep = session.keepFundList || !session.fundListETag.empty() ||
+                    !session.fundListLastModified.empty();
+  session.fundList = keep ? script : nullptr;
+  return FundList{true, std::move(answer.status), std::move(script)};
+}
+
+}  // namespace dalvex
