@@ -21,13 +21,15 @@ inline testing_support::FakeFundData OneFund(int days) {
   return data;
 }
 
-// The service in today's shape (JSON history) or the table pages' shape,
-// with the given rows a page.
+// The service giving the history as JSON history pages (today's shape, with
+// the fund's data script answering 404 so the query falls back to the pages)
+// or as table pages (the old shape), with the given rows a page.
 inline testing_support::FakeFundServiceOptions ServiceShaped(bool json, int tablePageSize,
                                                              int jsonPageSize) {
   testing_support::FakeFundServiceOptions options;
   options.shape = json ? testing_support::ServiceShape::kJsonHistory
                        : testing_support::ServiceShape::kTablePages;
+  options.serveDataScript = !json;
   options.pageSize = tablePageSize;
   options.historyPageSize = jsonPageSize;
   return options;

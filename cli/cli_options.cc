@@ -100,10 +100,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
                    "Another host of the same fund-data service, e.g. http://127.0.0.1:8080")
         ->type_name("URL")
         ->check(kServiceValidator);
+    app.add_flag("--keep-trying", options.keepTrying,
+                 "Ask for every code even after the service could not be reached for two in a row");
     app.footer(
         "Exit status: 0 every fund counted; 2 bad arguments; 3 a request failed;\n"
-        "4 a code not in the fund list, or no rows in the range. With several codes\n"
-        "the worst one counts, 3 before 4 before 0.");
+        "4 a code not in the fund list, no rows in the range, or a money fund. With\n"
+        "several codes the worst one counts, 3 before 4 before 0.");
 
     try {
       app.parse(argc, argv);

@@ -23,6 +23,10 @@ struct CliOptions {
   // Another host of the same service ("http://127.0.0.1:8080"), with no
   // trailing slash; empty for the real hosts.
   std::string serviceBase;
+  // With several codes: go on asking after the service failed to answer at
+  // the connection level for two codes in a row (otherwise the rest are
+  // reported failed at once, with the same cause).
+  bool keepTrying = false;
 
   bool HasRange() const { return !from.empty() || !to.empty(); }
 };

@@ -235,6 +235,29 @@ TEST(CliProcessFailureTest, ServiceDownExitsWithThreeNamingTheRequest) {
   EXPECT_TRUE(document["funds"][0]["failure"]["request"].is_string());
 }
 
+// A dead service is found once: after two codes in a row could not reach
+// it, the rest are told failed with the same cause without asking.
+TEST(CliProcessFailureTest, ADeadServiceIsFoundOnceUnlessToldToKeepTrying) {
+  const std::string base = UnreachableBaseUrl();
+  for (const bool keepTrying : {false, true}) {
+    SCOPED_TRACE(keepTrying ? "--keep-trying" : "default");
+    std::vector<std::string> args = {"110020", "161725", "000001", "000003",
+                                     "--service", base, "--format", "json"};
+    if (keepTrying) args.push_back("--keep-trying");
+    const ProgramRun run = RunProgram(args);
+    EXPECT_EQ(run.exitCode, 3);
+    const json document = json::parse(run.out);
+    ASSERT_EQ(document["funds"].size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      const json& fund = document["funds"][i];
+      EXPECT_EQ(fund["outcome"], "request_failed") << i;
+      const bool notAsked = fund["status"].get<std::string>().find("未再请求") != std::string::npos;
+      EXPECT_EQ(notAsked, !keepTrying && i >= 2) << i << ": " << fund["status"];
+    }
+    EXPECT_NE(run.err.find("dalvex-cli: 000003: "), std::string::npos) << run.err;
+  }
+}
+
 TEST(CliProcessFailureTest, AFailedRequestIsWorseThanAnUnknownCode) {
   // Every answer for history page 2 is a server error: 110020 cannot be
   // counted whole, 999999 is not in the list. The call ends with 3.

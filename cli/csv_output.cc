@@ -35,7 +35,8 @@ constexpr const char* kHeader[] = {"code",
                                    "significant",
                                    "source",
                                    "fund_name",
-                                   "fund_type"};
+                                   "fund_type",
+                                   "completeness"};
 
 std::string Number(double value) { return std::isnan(value) ? "" : fmt::format("{}", value); }
 std::string Rounded(double value, int decimals) { return Number(RoundedTo(value, decimals)); }
@@ -92,7 +93,8 @@ void WriteCsv(const std::vector<FundReport>& reports, std::ostream& out) {
                 test.possible ? (test.significant ? "true" : "false") : "",
                 SourceKey(report.result.source),
                 report.fundName,
-                report.fundType},
+                report.fundType,
+                CompletenessKey(report.result.Completeness())},
                out);
     }
   }

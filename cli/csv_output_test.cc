@@ -28,6 +28,7 @@ TEST(CsvOutputTest, OnlyCountedFundsGetRows) {
   std::vector<FundReport> reports(2);
   reports[0].code = "110020";
   reports[0].result.outcome = QueryOutcome::kDone;
+  reports[0].result.tallies[1].rises = 1;  // a Tuesday rose; Monday has no day
   reports[1].code = "999999";
   reports[1].result.outcome = QueryOutcome::kUnknownCode;
   std::ostringstream out;
@@ -42,7 +43,7 @@ TEST(CsvOutputTest, OnlyCountedFundsGetRows) {
   EXPECT_EQ(records, 6u);  // the header and five weekdays
   EXPECT_EQ(text.find("999999"), std::string::npos);
   // A weekday without days: its percentages and shares are empty fields.
-  EXPECT_NE(text.find("\r\n110020,,,,1,周一,,,0,0,0,0,0,,,,,,,,,,,,\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n110020,,,,1,周一,,,0,0,0,0,0,,,,,,,,,,,,,complete\r\n"), std::string::npos) << text;
 }
 
 }  // namespace

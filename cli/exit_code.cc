@@ -25,7 +25,10 @@ int Severity(ExitCode code) {
 ExitCode ExitCodeFor(const QueryResult& result) {
   switch (result.outcome) {
     case QueryOutcome::kDone:
-      return result.failedPages.empty() && !result.fundListFailed ? kExitOk : kExitRequestFailed;
+      // Exit 0 only for a complete count.
+      return result.Completeness() == Completeness::kComplete && !result.fundListFailed
+                 ? kExitOk
+                 : kExitRequestFailed;
     case QueryOutcome::kUnknownCode:
     case QueryOutcome::kNoRows:
     case QueryOutcome::kMoneyFund:

@@ -8,8 +8,8 @@
 namespace dalvex {
 
 bool FundReport::HasTrouble() const {
-  return result.outcome != QueryOutcome::kDone || !result.failedPages.empty() ||
-         result.pageCountDisbelieved || result.fundListFailed;
+  return !Counted() || result.Completeness() != Completeness::kComplete ||
+         result.fundListFailed || result.codeNotListed;
 }
 
 FundReport MakeFundReport(const std::string& code, const CliOptions& options,
@@ -29,7 +29,11 @@ FundReport MakeFundReport(const std::string& code, const CliOptions& options,
     report.dayCount[i] = ToTerminalText(view.Label(DayCountLabel(weekday)));
   }
   report.statistics = ComputeWeekdayStatistics(result.days, result.tallies);
-  report.verdict = ToTerminalText(VerdictText(report.statistics.independence));
+  // Nothing rose or fell at all (a money fund, or only flat days): there is
+  // no weekday to compare, which is not the same as one weekday alone.
+  report.verdict = result.CountedDays() == 0
+                       ? std::string("无法检验：没有任何涨跌数据")
+                       : ToTerminalText(VerdictText(report.statistics.independence));
   report.status = ToTerminalText(FinalStatus(result));
   report.exitCode = ExitCodeFor(result);
   return report;
@@ -52,6 +56,18 @@ const char* SourceKey(HistorySource source) {
       break;
   }
   return "";
+}
+
+const char* CompletenessKey(Completeness completeness) {
+  switch (completeness) {
+    case Completeness::kComplete:
+      return "complete";
+    case Completeness::kPartial:
+      return "partial";
+    case Completeness::kFailed:
+      break;
+  }
+  return "failed";
 }
 
 const char* OutcomeKey(QueryOutcome outcome) {

@@ -30,7 +30,10 @@ struct FundReport {
   std::string status;                      // how the query ended, as the window's status line
   ExitCode exitCode = kExitOk;
 
-  bool Counted() const { return result.outcome == QueryOutcome::kDone; }
+  // The query ended done and counted at least one rise or fall.
+  bool Counted() const {
+    return result.outcome == QueryOutcome::kDone && result.CountedDays() > 0;
+  }
   // Anything the user must hear about besides the figures: an outcome other
   // than done, failed pages, a disbelieved page count, a failed fund list.
   bool HasTrouble() const;
@@ -41,6 +44,9 @@ FundReport MakeFundReport(const std::string& code, const CliOptions& options,
 
 // "周一" ... "周五" (UTF-8), the window's column captions; weekday 1 = Monday.
 const char* WeekdayName(int weekday);
+
+// "complete", "partial" or "failed".
+const char* CompletenessKey(Completeness completeness);
 
 // Stable names for machine-readable output: "table_pages", "json_history",
 // "data_script" ("" for none); "done", "unknown_code", "no_rows",

@@ -74,6 +74,7 @@ json Fund(const FundReport& report) {
       {"to", TextOrNull(report.to)},
       {"since_inception", report.from.empty() && report.to.empty()},
       {"outcome", OutcomeKey(result.outcome)},
+      {"completeness", CompletenessKey(result.Completeness())},
       {"exit_code", static_cast<int>(report.exitCode)},
       {"source", TextOrNull(SourceKey(result.source))},
       {"status", report.status},

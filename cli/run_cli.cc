@@ -31,6 +31,31 @@ FundReport QueryOne(const std::string& code, const CliOptions& options, QuerySes
   return MakeFundReport(code, options, result, view);
 }
 
+// The service could not be reached or did not answer at all (refused,
+// reset, timed out): FetchPage's connection-level error texts.
+bool ServiceUnreachable(const QueryResult& result) {
+  if (result.outcome != QueryOutcome::kRequestFailed) return false;
+  const Text& status = result.failure.status;
+  for (const char* code : {"703 ", "711 ", "712 ", "713 "}) {
+    if (status.compare(0, 4, code) == 0) return true;
+  }
+  return false;
+}
+
+// A code not asked for because the service was unreachable for the codes
+// before it: failed with the same cause.
+FundReport NotAsked(const std::string& code, const CliOptions& options,
+                    const QueryResult& lastFailure) {
+  QueryResult result;
+  result.outcome = QueryOutcome::kRequestFailed;
+  result.code = FromTerminalText(code);
+  result.failure = lastFailure.failure;
+  result.failure.status += FromTerminalText("（前两个代码都无法连接服务，未再请求）");
+  TerminalView view(result.code, FromTerminalText(options.from), FromTerminalText(options.to),
+                    nullptr);
+  return MakeFundReport(code, options, result, view);
+}
+
 void WriteResults(const std::vector<FundReport>& reports, const CliOptions& options,
                   ExitCode exitCode, std::ostream& out) {
   switch (options.format) {
@@ -62,8 +87,16 @@ int Run(int argc, const char* const* argv, const CliStreams& streams) {
 
   std::vector<FundReport> reports;
   ExitCode exitCode = kExitOk;
+  // After the service was unreachable for two codes in a row, the rest are
+  // told failed at once (a dead service would cost a time-out each).
+  int unreachableInARow = 0;
   for (const std::string& code : options.codes) {
-    reports.push_back(QueryOne(code, options, session, streams));
+    if (unreachableInARow >= 2 && !options.keepTrying) {
+      reports.push_back(NotAsked(code, options, reports.back().result));
+    } else {
+      reports.push_back(QueryOne(code, options, session, streams));
+      unreachableInARow = ServiceUnreachable(reports.back().result) ? unreachableInARow + 1 : 0;
+    }
     const FundReport& report = reports.back();
     if (report.HasTrouble()) streams.err << "dalvex-cli: " << code << ": " << report.status << '\n';
     exitCode = WorseExitCode(exitCode, report.exitCode);

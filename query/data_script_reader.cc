@@ -1,13 +1,13 @@
 #include "query/data_script_reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "text/numbers.h"
 #include "text/utf8_literal.h"
 
 namespace dalvex {
@@ -86,20 +86,6 @@ std::size_t FindAssignment(std::string_view script, std::string_view name) {
   return std::string_view::npos;
 }
 
-// A number written as text ("0.5", "-1.2", "+3"); NaN for anything else.
-double NumberInText(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double number = 0;
-  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (text.empty() || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() ||
-      !std::isfinite(number)) {
-    return std::numeric_limits<double>::quiet_NaN();
-  }
-  return number;
-}
-
 // nlohmann::json's event interface over the series array: each object
 // directly inside the array is one point; of its members only "x" and
 // "equityReturn" are read. Values nested deeper inside a point are skipped.
@@ -112,7 +98,7 @@ class PointReader {
   bool number_integer(Json::number_integer_t value) { return Value(static_cast<double>(value)); }
   bool number_unsigned(Json::number_unsigned_t value) { return Value(static_cast<double>(value)); }
   bool number_float(Json::number_float_t value, const Json::string_t&) { return Value(value); }
-  bool string(Json::string_t& value) { return Value(NumberInText(value)); }
+  bool string(Json::string_t& value) { return Value(DecimalInText(value)); }
   bool binary(Json::binary_t&) { return Value(std::numeric_limits<double>::quiet_NaN()); }
 
   bool start_object(std::size_t) {

@@ -3,6 +3,7 @@
 #include "query/page_fetch.h"
 #include "query/status_text.h"
 #include "text/text_cut.h"
+#include "text/utf8_literal.h"
 #include "web/response_headers.h"
 
 namespace dalvex {
@@ -32,6 +33,24 @@ bool IsNotModified(const Text& status) {
 
 }  // namespace
 
+bool LooksLikeFundList(const Text& script) {
+  std::size_t first = 0;
+  if (script.compare(0, 3, "\xEF\xBB\xBF") == 0) first = 3;
+  while (first < script.size() && (script[first] == ' ' || script[first] == '\r' ||
+                                   script[first] == '\n' || script[first] == '\t')) {
+    ++first;
+  }
+  std::size_t last = script.size();
+  while (last > first && (script[last - 1] == ' ' || script[last - 1] == '\r' ||
+                          script[last - 1] == '\n' || script[last - 1] == '\t')) {
+    --last;
+  }
+  static constexpr std::string_view kOpening = "var r = [";
+  return last - first >= kOpening.size() + 2 &&
+         std::string_view(script.data() + first, kOpening.size()) == kOpening &&
+         script.compare(last - 2, 2, "];") == 0;
+}
+
 FundList FetchFundList(QuerySession& session, FundView& view) {
   if (session.keepFundList && session.fundList) return Kept(session);
   view.SetStatus(FundListStatus());
@@ -46,6 +65,12 @@ FundList FetchFundList(QuerySession& session, FundView& view) {
                     std::make_shared<const Text>(std::move(answer.page))};
   }
 
+  // A 200 answer that is no fund list (an error page, nothing, garbage) is
+  // the list failing, never the user's code missing from it; it is not kept.
+  if (!LooksLikeFundList(answer.page)) {
+    return FundList{false, Utf8Literal("应答不是基金列表"),
+                    std::make_shared<const Text>(std::move(answer.page))};
+  }
   auto script = std::make_shared<const Text>(std::move(answer.page));
   session.fundListETag = HeaderValue(answer.headers, "ETag").value_or(Text());
   session.fundListLastModified = HeaderValue(answer.headers, "Last-Modified").value_or(Text());

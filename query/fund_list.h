@@ -19,6 +19,10 @@ struct FundList {
   std::shared_ptr<const Text> script;
 };
 
+// The list's shape: "var r = [" at its start and "];" at its end (blanks and
+// a byte order mark aside). Anything else is no fund list.
+bool LooksLikeFundList(const Text& script);
+
 // The list for this query: the kept one when the session keeps it unasked
 // (keepFundList) or the service answered 304; else the answer as it arrived
 // (kept in the session when it carries a validator or keepFundList is set).

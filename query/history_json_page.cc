@@ -1,12 +1,12 @@
 #include "query/history_json_page.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "text/encoding.h"
+#include "text/numbers.h"
 #include "text/utf8_literal.h"
 
 namespace dalvex {
@@ -56,15 +56,7 @@ double ChangeOf(const Json& value) {
     return std::isfinite(number) ? number : std::numeric_limits<double>::quiet_NaN();
   }
   if (!value.is_string()) return std::numeric_limits<double>::quiet_NaN();
-  std::string_view text = Trimmed(value.get_ref<const std::string&>());
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double number = 0;
-  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (text.empty() || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() ||
-      !std::isfinite(number)) {
-    return std::numeric_limits<double>::quiet_NaN();
-  }
-  return number;
+  return DecimalInText(value.get_ref<const std::string&>());
 }
 
 // A JSON string (UTF-8) as Text in code page 936. Text holds no NUL byte, so

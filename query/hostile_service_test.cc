@@ -284,29 +284,24 @@ TEST(HostileQuery, APageResetOnceIsWholeOnItsRetry) {
 
 // A page count no history has, with rows on every page: the loop stops at the
 // most pages a real history can hold and says so.
+// A page count no history has, with rows on every page (page p holds the
+// fund's page (p - 1) % 3 + 1): the loop follows it only while pages bring
+// new rows, so the runaway count never multiplies days; the count is partial
+// and says why.
 class ImpossiblePageCount : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(ImpossiblePageCount, StopsAtTheMostPagesBelieved) {
+TEST_P(ImpossiblePageCount, StopsWhenPagesOnlyRepeat) {
   HostileService service(GetParam());
-  const QueryRun run = Query(service, HostileCaseName(GetParam()), seconds(120));
+  const QueryRun run = Query(service, HostileCaseName(GetParam()), seconds(20));
 
-  // Page p holds the fund's page (p - 1) % 3 + 1.
-  std::vector<FundDay> counted;
-  for (std::int64_t page = 1; page <= kMostPagesBelieved; ++page) {
-    const std::size_t from = static_cast<std::size_t>((page - 1) % 3) * 20;
-    const std::vector<FundDay> rows = DaySlice(service, from, from + 20);
-    counted.insert(counted.end(), rows.begin(), rows.end());
-  }
-  ExpectLabels(run.view, counted);
-  EXPECT_EQ(run.result.pagesFetched, kMostPagesBelieved);
+  ExpectLabels(run.view, FundDays(service));  // the three real pages, once
+  EXPECT_EQ(run.result.pagesFetched, 4);      // the fourth only repeats the first
   EXPECT_TRUE(run.result.pageCountDisbelieved);
+  EXPECT_EQ(run.result.Completeness(), Completeness::kPartial);
+  EXPECT_TRUE(Contains(run.view.LastStatus(), "部分完成"));
   EXPECT_TRUE(Contains(run.view.LastStatus(), "不可信"));
-  // Page 1 once for its count, then every page believed.
-  EXPECT_EQ(CountPath(service.Requests(), "/f10/F10DataApi.aspx"),
-            static_cast<std::size_t>(kMostPagesBelieved + 1));
-  if (run.peakGrowth) {
-    EXPECT_LT(*run.peakGrowth, 100ull << 20) << "peak growth " << (*run.peakGrowth >> 20) << " MiB";
-  }
+  // Page 1 once for its count, then pages 1 to 4.
+  EXPECT_EQ(CountPath(service.Requests(), "/f10/F10DataApi.aspx"), 5u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, ImpossiblePageCount,
@@ -314,13 +309,17 @@ INSTANTIATE_TEST_SUITE_P(Hostile, ImpossiblePageCount,
                                            HostileCase::kPagesTwentyDigits),
                          [](const auto& info) { return std::string(HostileCaseName(info.param)); });
 
-TEST(HostileQuery, ANegativePageCountFetchesNoPage) {
+// A count below zero with rows on page 1: no page is fetched (as for any
+// count below 1), and the service's count is told as unbelievable, not as
+// a range without days.
+TEST(HostileQuery, ANegativePageCountFetchesNoPageAndIsNotBelieved) {
   HostileService service(HostileCase::kPagesNegative);
   const QueryRun run = Query(service, "pages:-5", seconds(10));
 
   ExpectLabels(run.view, {});
-  EXPECT_EQ(run.result.outcome, QueryOutcome::kNoRows);
-  ExpectStatus(run.view, "服务已应答，但此范围内没有净值数据");
+  EXPECT_EQ(run.result.outcome, QueryOutcome::kRequestFailed);
+  EXPECT_EQ(run.result.Completeness(), Completeness::kFailed);
+  ExpectStatus(run.view, "请求失败（净值表第 1 页）：服务给出的页数 -5 不可信");
   EXPECT_EQ(service.RequestCount(), 2u);
 }
 
@@ -362,6 +361,22 @@ TEST(HostileQuery, EmptyJsonPagesEndTheLoop) {
   EXPECT_EQ(CountPath(service.Requests(), "/f10/lsjz"), 2u);
 }
 
+// A fund list that answers 200 with garbage is no fund list: the list has
+// failed (not the user's code), and the history still counts.
+TEST(HostileQuery, AGarbageFundListIsUnreadableNotAnUnknownCode) {
+  HostileOptions options;
+  options.target = HostileTarget::kFundList;
+  HostileService service(HostileCase::kBinaryGarbage, options);
+  const QueryRun run = Query(service, "garbage fund list", seconds(20));
+
+  EXPECT_EQ(run.result.outcome, QueryOutcome::kDone);
+  EXPECT_TRUE(run.result.fundListFailed);
+  EXPECT_FALSE(run.result.codeNotListed);
+  ExpectLabels(run.view, FundDays(service));
+  EXPECT_TRUE(Contains(run.view.LastStatus(), "基金列表不可用（应答不是基金列表）"))
+      << run.view.LastStatus().c_str();
+}
+
 // The slow ones: a time-out has to pass (30 s a phase, 60 s a whole exchange).
 
 TEST(HostileQuery, ATricklingFundListEndsAtTheExchangeLimitAndTheHistoryStillCounts) {
@@ -376,7 +391,7 @@ TEST(HostileQuery, ATricklingFundListEndsAtTheExchangeLimitAndTheHistoryStillCou
   EXPECT_EQ(run.view.LabelText(ResultLabel::标签基金名称), Utf8Literal("华夏成长混合混合型灵活"));
   ExpectLabels(run.view, FundDays(service));
   EXPECT_TRUE(run.result.fundListFailed);
-  EXPECT_TRUE(Contains(run.view.LastStatus(), "基金列表下载失败"));
+  EXPECT_TRUE(Contains(run.view.LastStatus(), "基金列表不可用"));
 }
 
 TEST(HostileQuery, AStalledPageIsAskedOnceMoreThenListedAsFailed) {

@@ -413,6 +413,22 @@ TEST(JsonHistory, AnUnknownCodeSaysSo) {
   EXPECT_EQ(view.LabelText(RiseLabel(1)), Text("--%"));
 }
 
+// The list lacks the code, but the service still gives its history: the days
+// count, and the status says the code is not in the list (the name is empty).
+TEST(JsonHistory, ACodeTheListLacksButWhoseHistoryArrivesIsCountedAndToldSo) {
+  const std::vector<std::string> rows = Weekdays(10);
+  RetiredTableService service(
+      [&](int page, const HttpRequest&) { return Slice(rows, page, 20, 10); });
+  RecordingView view = ViewFor("110023");
+  QuerySession session = testing_support::QuickSession(service.Base());
+  const QueryResult result = QueryFund(view, session);
+  EXPECT_EQ(result.outcome, QueryOutcome::kDone);
+  EXPECT_EQ(result.days.size(), 10u);
+  EXPECT_TRUE(result.codeNotListed);
+  EXPECT_NE(view.LastStatus().find(Utf8Literal("基金列表中没有代码“110023”")), Text::npos)
+      << view.LastStatus();
+}
+
 TEST(JsonHistory, ACodeTheListLacksIsUnknownEvenWhenTheHistoryServiceRefusesIt) {
   RetiredTableService service([](int, const HttpRequest&) {
     return OkResponse(R"({"Data":"","ErrCode":-999,"ErrMsg":"x","TotalCount":0})");

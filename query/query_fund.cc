@@ -11,6 +11,7 @@
 #include "text/encoding.h"
 #include "text/keep_non_ascii.h"
 #include "text/markers.h"
+#include "text/numbers.h"
 #include "text/text_cut.h"
 #include "text/text_scan.h"
 #include "text/utf8_literal.h"
@@ -36,6 +37,7 @@ QueryOutcome OutcomeOf(const QueryResult& result, bool historyFailed, bool codeL
   if (result.moneyFund && result.CountedDays() == 0) return QueryOutcome::kMoneyFund;
   if (!result.days.empty()) return QueryOutcome::kDone;
   if (result.fundListFailed) return QueryOutcome::kRequestFailed;
+  if (historyFailed && result.pageCountDisbelieved) return QueryOutcome::kRequestFailed;
   // A code the list does not hold explains a history request that failed
   // for it (the service answers such a code with an error object).
   if (!codeListed) return QueryOutcome::kUnknownCode;
@@ -93,6 +95,17 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
   }
   if (useTable) {
     CollectTablePages(request, firstPage, view, result);
+    // A count below zero fetches no page; the service's answer is then
+    // unbelievable, not a history without days.
+    if (result.days.empty() && result.pageCountDisbelieved) {
+      historyFailed = true;
+      if (!result.fundListFailed) {
+        result.failure = {Utf8Literal("净值表第 1 页"),
+                          ConcatText(Utf8Literal("服务给出的页数 "),
+                                     NumberToText(static_cast<std::int32_t>(result.announcedPages)),
+                                     Utf8Literal(" 不可信"))};
+      }
+    }
   } else if (CollectDataScriptHistory(request, view, result) == ScriptOutcome::kNotUsable) {
     FailedRequest historyFailure;
     historyFailed = !CollectJsonHistory(request, view, result, historyFailure);
@@ -102,6 +115,7 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
   result.tallies = TallyDays(result.days);
   WriteTallyLabels(result.tallies, view);
   result.outcome = OutcomeOf(result, historyFailed, codeListed);
+  result.codeNotListed = !codeListed;
   view.SetStatus(FinalStatus(result));
   return result;
 }

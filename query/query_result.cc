@@ -8,4 +8,11 @@ std::int64_t QueryResult::CountedDays() const {
   return total;
 }
 
+Completeness QueryResult::Completeness() const {
+  if (outcome == QueryOutcome::kRequestFailed) return Completeness::kFailed;
+  const bool rowsMissing = rowsAnnounced > static_cast<std::int64_t>(days.size());
+  if (!failedPages.empty() || pageCountDisbelieved || rowsMissing) return Completeness::kPartial;
+  return Completeness::kComplete;
+}
+
 }  // namespace dalvex

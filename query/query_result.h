@@ -28,6 +28,15 @@ enum class QueryOutcome {
   kMoneyFund,      // a money-market fund: its value does not rise and fall daily
 };
 
+// Whether the counted days are the whole history the query asked for.
+enum class Completeness {
+  kComplete,  // every day the service has for the range was counted
+  kPartial,   // days are missing: pages failed or were refused to the end,
+              // fewer rows arrived than announced, or the page count was
+              // not believed and the loop stopped early
+  kFailed,    // a request the result depends on failed; nothing was counted
+};
+
 // A request that failed, named for the user, with FetchPage's status: a
 // numbered error text ("712 ...") or the HTTP status line ("404 Not Found").
 struct FailedRequest {
@@ -74,8 +83,14 @@ struct QueryResult {
   // The service says the fund is a money-market fund.
   bool moneyFund = false;
 
+  // The fund list arrived and does not hold the code (its history may still
+  // have arrived: then it is counted, and the status says so).
+  bool codeNotListed = false;
+
   // Rises plus falls over Monday to Friday.
   std::int64_t CountedDays() const;
+  // How complete the count is (see Completeness).
+  dalvex::Completeness Completeness() const;
 };
 
 }  // namespace dalvex

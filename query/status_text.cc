@@ -62,8 +62,15 @@ Text FinalStatus(const QueryResult& result) {
   Text out;
   switch (result.outcome) {
     case QueryOutcome::kDone:
-      out = ConcatText(Utf8Literal("完成：共统计 "), Number(result.CountedDays()),
+      // Partial is never "done": the details of what is missing follow.
+      out = ConcatText(result.Completeness() == Completeness::kPartial ? Utf8Literal("部分完成")
+                                                                       : Utf8Literal("完成"),
+                       Utf8Literal("：共统计 "), Number(result.CountedDays()),
                        Utf8Literal(" 天，数据来自"), SourceName(result.source));
+      if (result.codeNotListed) {
+        out += ConcatText(Utf8Literal("（基金列表中没有代码“"), result.code,
+                          Utf8Literal("”，名称空缺）"));
+      }
       break;
     case QueryOutcome::kUnknownCode:
       out = ConcatText(Utf8Literal("基金列表中没有代码“"), result.code, Utf8Literal("”"));
@@ -103,13 +110,17 @@ Text FinalStatus(const QueryResult& result) {
     out += ConcatText(Utf8Literal("；统计不完整：服务报告 "), Number(result.rowsAnnounced),
                       Utf8Literal(" 条，只收到 "), Number(arrived), Utf8Literal(" 条"));
   }
-  if (result.pageCountDisbelieved) {
+  // (Unless the count's disbelief is the failure told first.)
+  const bool disbeliefIsTheFailure =
+      result.outcome == QueryOutcome::kRequestFailed && !result.fundListFailed;
+  if (result.pageCountDisbelieved && !disbeliefIsTheFailure) {
     out += ConcatText(Utf8Literal("；服务给出的页数 "), Number(result.announcedPages),
                       Utf8Literal(" 不可信，只取了 "), Number(result.pagesFetched),
                       Utf8Literal(" 页"));
   }
   if (result.fundListFailed && result.outcome != QueryOutcome::kRequestFailed) {
-    out += Utf8Literal("；基金列表下载失败，名称空缺");
+    out += ConcatText(Utf8Literal("；基金列表不可用（"), result.failure.status,
+                      Utf8Literal("），名称空缺"));
   }
   return out;
 }

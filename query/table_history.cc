@@ -1,6 +1,8 @@
 #include "query/table_history.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "query/status_text.h"
 #include "query/weekday_tally.h"
@@ -35,6 +37,13 @@ Text PageName(std::int64_t page) {
                     Utf8Literal(" 页"));
 }
 
+// True when every row of `rows` is in `seen`; adds the rows to `seen`.
+bool OnlyRepeats(const TextArray& rows, std::unordered_set<std::string>& seen) {
+  bool anyNew = false;
+  for (const Text& row : rows) anyNew = seen.emplace(row.data(), row.size()).second || anyNew;
+  return !anyNew;
+}
+
 }  // namespace
 
 PageAnswer FetchFirstTablePage(const HistoryRequest& request) {
@@ -59,8 +68,13 @@ void CollectTablePages(const HistoryRequest& request, const PageAnswer& firstPag
   const std::int64_t announced = AnnouncedPageCount(firstPage);
   result.announcedPages = announced;
   const std::int64_t last = std::min(announced, kMostPagesBelieved);
+  // No history has more pages than that: such a count is followed only
+  // while the pages bring new rows.
+  const bool believed = announced <= kMostPagesBelieved;
 
   TextArray pageRows;
+  // Under a count not believed: every row seen so far.
+  std::unordered_set<std::string> seenRows;
   int fruitlessInARow = 0;
   std::int64_t page = 1;
   for (; page <= last; ++page) {
@@ -71,10 +85,17 @@ void CollectTablePages(const HistoryRequest& request, const PageAnswer& firstPag
     ++result.pagesFetched;
     if (!answer.ok) result.failedPages.push_back({PageName(page), answer.status});
     CutTableRows(answer.page, pageRows);
+    // Under a count not believed, a page that only repeats rows already
+    // counted is the service running on past its history: it ends the loop
+    // and is not counted again, so a runaway count never multiplies days.
+    // (Under a believed count a repeated row still counts each time.)
+    if (!believed && pageRows.Size() > 0 && OnlyRepeats(pageRows, seenRows)) break;
     fruitlessInARow = pageRows.Size() == 0 ? fruitlessInARow + 1 : 0;
     for (const Text& row : pageRows) result.days.push_back(DayFromTableRow(row));
   }
-  result.pageCountDisbelieved = page <= announced;
+  // A count beyond any history, or below zero, is not believed. (A negative
+  // count still fetches no page, as any count below 1.)
+  result.pageCountDisbelieved = page <= announced || announced < 0;
 }
 
 }  // namespace dalvex

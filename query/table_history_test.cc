@@ -53,7 +53,7 @@ class HostilePageCount : public ::testing::TestWithParam<CountCase> {};
 TEST_P(HostilePageCount, EndsWithinItsBoundAndSaysWhenTheCountWasNotBelieved) {
   const CountCase& c = GetParam();
   LoopbackServer server([&](const HttpRequest& request) -> ResponseScript {
-    if (request.target == "/js/fundcode_search.js") return OkResponse(R"(["000001","A","B"])");
+    if (request.target == "/js/fundcode_search.js") return OkResponse(R"(var r = [["000001","A","B"]];)");
     const int page = std::atoi(QueryValue(request.target, "page").c_str());
     return OkResponse(TablePage(c.rowsOnEveryPage ? MondayRow(page) : "", c.pages));
   });
@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostilePageCount,
                              CountCase{"Int32Max", "2147483647", true, 5002, true},
                              // Empty pages without end: five in a row end it.
                              CountCase{"EmptyPagesWithoutEnd", "2147483647", false, 7, true},
-                             CountCase{"Negative", "-5", true, 2, false},
+                             // Below zero: no page fetched, and the count not believed.
+                             CountCase{"Negative", "-5", true, 2, true},
                              // Twenty digits wrap in 32 bits like any count the page writes; what
                              // comes out is still bounded.
                              CountCase{"TwentyDigits", "99999999999999999999", true, 5002, true}),
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostilePageCount,
 
 TEST(TablePages, OneEmptyPageInTheMiddleDoesNotEndTheQuery) {
   LoopbackServer server([](const HttpRequest& request) -> ResponseScript {
-    if (request.target == "/js/fundcode_search.js") return OkResponse(R"(["000001","A","B"])");
+    if (request.target == "/js/fundcode_search.js") return OkResponse(R"(var r = [["000001","A","B"]];)");
     const int page = std::atoi(QueryValue(request.target, "page").c_str());
     return OkResponse(TablePage(page == 3 ? "" : MondayRow(page), "6"));
   });

@@ -1,7 +1,9 @@
 #include "text/numbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "text/char_scan.h"
 
@@ -85,6 +87,23 @@ double RoundNumber(double value, int places) {
   const double rounded = fraction >= 0.5 ? whole + 1.0 : whole;
   const double result = rounded / scale;
   return value < 0 ? -result : result;
+}
+
+double DecimalInText(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return std::numeric_limits<double>::quiet_NaN();
+  }
+  double number = 0;
+  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() ||
+      !std::isfinite(number)) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  return number;
 }
 
 }  // namespace dalvex

@@ -2,6 +2,7 @@
 // Numbers read from and written to Text.
 
 #include <cstdint>
+#include <string_view>
 
 #include "text/text_types.h"
 
@@ -19,6 +20,10 @@ Text NumberToText(double value);
 // Half away from zero after a 1e-12 nudge of the scaled magnitude; 0 and NaN
 // come back unchanged.
 double RoundNumber(double value, int places);
+
+// A finite decimal number written as the whole text ("-3.81", "+0.5",
+// "1e2"), blanks around it allowed; NaN for anything else, "" included.
+double DecimalInText(std::string_view text);
 
 inline std::int32_t BitOr(std::int32_t a) { return a; }
 template <typename... Rest>

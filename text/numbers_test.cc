@@ -134,6 +134,25 @@ TEST(RoundNumberTest, ZeroAndNotANumberComeBackUnchanged) {
             std::numeric_limits<double>::infinity());
 }
 
+TEST(DecimalInTextTest, ReadsOnlyAWholeFiniteNumber) {
+  const struct {
+    const char* text;
+    double value;  // NaN: not a number
+  } cases[] = {
+      {"-3.81", -3.81}, {"+0.5", 0.5},  {" 1e2\r\n", 100}, {"0.00", 0},
+      {"", NAN},        {"+", NAN},     {"1.5%", NAN},      {"--", NAN},
+      {"1e999", NAN},   {"nan", NAN},   {"inf", NAN},       {"+-1", NAN},
+  };
+  for (const auto& c : cases) {
+    const double read = DecimalInText(c.text);
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(std::isnan(read)) << c.text;
+    } else {
+      EXPECT_EQ(read, c.value) << c.text;
+    }
+  }
+}
+
 TEST(BitOrTest, CombinesEveryArgument) {
   EXPECT_EQ(BitOr(1), 1);
   EXPECT_EQ(BitOr(1, 2), 3);

@@ -1,0 +1,77 @@
+// The fund's data script on arbitrary bytes: ReadDataScript, the range cut
+// and the weekday tally over the days it read. Checks that a script without
+// history carries a reason and no days; that a history's days are dated
+// "YYYY-MM-DD" within 1970 to 2199, newest first, one per date, each marked
+// by the sign of its change; that the point counts add up; and that the
+// tally writes its fifteen labels.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "query/data_script_history.h"
+#include "query/data_script_reader.h"
+#include "query/weekday_tally.h"
+#include "testing/recording_view.h"
+#include "text/text_types.h"
+
+namespace dalvex {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsDateText(const Text& date) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return false;
+  for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (!IsDigit(date[i])) return false;
+  }
+  return date.compare(0, 4, "1970") >= 0 && date.compare(0, 4, "2199") <= 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view script(reinterpret_cast<const char*>(data), size);
+  const DataScriptHistory history = ReadDataScript(script);
+  if (history.kind != DataScriptKind::kHistory) {
+    if (history.error.empty() || !history.days.empty()) __builtin_trap();
+    return 0;
+  }
+  if (!history.error.empty()) __builtin_trap();
+  const auto days = static_cast<std::int64_t>(history.days.size());
+  if (history.undatedPoints < 0 || history.repeatedDates < 0 ||
+      days + history.undatedPoints + history.repeatedDates != history.points) {
+    __builtin_trap();
+  }
+  for (std::size_t i = 0; i < history.days.size(); ++i) {
+    const HistoryDay& day = history.days[i];
+    if (!IsDateText(day.dateText)) __builtin_trap();
+    if (i > 0 && !(history.days[i - 1].dateText > day.dateText)) __builtin_trap();
+    if (day.rise != (day.changePercent > 0) || day.fall != (day.changePercent < 0)) {
+      __builtin_trap();
+    }
+    if (WeekdayIndex(day) < -1 || WeekdayIndex(day) > 4) __builtin_trap();
+  }
+
+  // A range from the data's own bytes: a cut never adds a day.
+  const Text start(script.substr(0, std::min<std::size_t>(size, 10)));
+  const Text end(script.substr(size > 10 ? size - 10 : 0));
+  if (start.find('\0') == Text::npos && end.find('\0') == Text::npos &&
+      DaysInRange(history.days, start, end).size() > history.days.size()) {
+    __builtin_trap();
+  }
+
+  const WeekdayTallies tallies = TallyDays(history.days);
+  std::int64_t counted = 0;
+  for (const WeekdayTally& tally : tallies) counted += tally.rises + tally.falls;
+  if (counted > days) __builtin_trap();
+  RecordingView view;
+  WriteTallyLabels(tallies, view);
+  if (view.writes().size() != 15) __builtin_trap();
+  return 0;
+}
+
+}  // namespace dalvex
