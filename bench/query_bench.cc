@@ -56,7 +56,9 @@ void BM_WholeQuery(benchmark::State& state) {
     cpuSeconds += bench_support::ThreadCpuSeconds() - cpuStart;
     answeringSeconds += service.AnsweringTime().count() - answeringBefore;
     requests = service.RequestCount() - before;
-    if (result.outcome != QueryOutcome::kDone || result.pagesFetched != kPages) {
+    // In today's shape the data script (answering 404 here) is one request
+    // before the pages.
+    if (result.outcome != QueryOutcome::kDone || result.pagesFetched != kPages + (json ? 1 : 0)) {
       state.SkipWithError("the query did not fetch every page");
     }
   }

@@ -9,15 +9,16 @@
 //
 // BM_DataScriptQueryPeakMemory: today's shape, the whole history from the
 // fund's data script (about 1.4 MB for 14,500 days from 1971 on; the fake
-// writes about 100 bytes a day), beside the fund list (3 MB), the largest body. The first
-// query of a session fetches the list whole and keeps it for the next
-// (it has validators), then the script. A later query finds the list kept
-// (its rest includes it) and gets it answered 304: its largest body is the
-// script. Before the rest is read the allocator gives back the memory it
-// holds free, so what the first query left free does not hide what the
-// later one takes. The peak is also split at the script's status line: the
-// list phase's peak, and what is held as the script phase starts. 7,000 days
-// (a script about half the size) for comparison.
+// writes about 100 bytes a day), beside the fund list (3 MB), the largest
+// body. The first query of a session fetches the list whole and keeps it
+// for the next (it has validators), then the script. A later query finds the
+// list kept (its rest includes it) and gets it answered 304: its largest
+// body is the script. Before the rest is read the allocator gives back the
+// memory it holds free, so what the warm-up or the first query left free
+// does not hide what the measured query takes. The peak is also split at the
+// script's status line: the list phase's peak, and what is held as the
+// script phase starts. 7,000 days (a script about half the size) for
+// comparison.
 
 #include <malloc.h>
 

@@ -53,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (day.rise != (day.changePercent > 0) || day.fall != (day.changePercent < 0)) {
       __builtin_trap();
     }
+    HistoryDay byText = day;
+    byText.weekdayIndex = HistoryDay::kWeekdayFromDateText;
+    if (WeekdayIndex(day) != WeekdayIndex(byText)) __builtin_trap();
     if (WeekdayIndex(day) < -1 || WeekdayIndex(day) > 4) __builtin_trap();
   }
 

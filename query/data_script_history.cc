@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string_view>
 
 #include "query/data_script_reader.h"
@@ -39,22 +41,23 @@ bool IsBlankOnly(const Bytes& body) {
   return true;
 }
 
-// The whole days since the calendar's start of a date text, or nothing when
-// it is no date.
-std::optional<double> DayNumber(const Text& dateText) {
+// The day of a date text as days since 1970-01-01, or nothing when it is no
+// date (an OLE date counts days from 1899-12-30: 1970-01-01 is day 25569).
+std::optional<std::int32_t> DayNumber(const Text& dateText) {
+  constexpr double kUnixEpochOleDay = 25569;
   const double ole = TextToDate(dateText).oleDate;
   if (ole == kMinimumOleDate) return std::nullopt;
-  return std::floor(ole);
+  return static_cast<std::int32_t>(std::floor(ole) - kUnixEpochOleDay);
 }
 
 }  // namespace
 
 HistoryDays DaysInRange(HistoryDays days, const Text& startDate, const Text& endDate) {
-  const std::optional<double> first = DayNumber(startDate);
-  const std::optional<double> last = DayNumber(endDate);
+  const std::optional<std::int32_t> first = DayNumber(startDate);
+  const std::optional<std::int32_t> last = DayNumber(endDate);
   if (!first && !last) return days;
   std::erase_if(days, [&](const HistoryDay& day) {
-    const std::optional<double> number = DayNumber(day.dateText);
+    const std::optional<std::int32_t> number = DayNumber(day.dateText);
     if (!number) return true;
     return (first && *number < *first) || (last && *number > *last);
   });
@@ -67,7 +70,7 @@ ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, FundView& 
   view.ReportProgress(1, 1);
   const Text address = ScriptAddress(request);
   const Text referer = ScriptReferer(request);
-  DataScriptHistory history;
+  DataScriptSeries series;
   {
     const PageAnswer answer = AskPolitely(
         request.retry, view,
@@ -90,10 +93,10 @@ ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, FundView& 
     }
     const std::string_view body(reinterpret_cast<const char*>(answer.bytes.data()),
                                 answer.bytes.size());
-    history = ReadDataScript(body);
-  }  // the script's bytes are let go before the days are counted
+    series = ReadDataScriptSeries(body);
+  }  // the script's bytes are let go before the days are made
 
-  switch (history.kind) {
+  switch (series.summary.kind) {
     case DataScriptKind::kHistory:
       break;
     case DataScriptKind::kMoneyFund:
@@ -105,13 +108,16 @@ ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, FundView& 
       return ScriptOutcome::kNotUsable;
     case DataScriptKind::kNoHistory:
     case DataScriptKind::kUnreadable:
-      result.scriptFailure = std::move(history.error);
+      result.scriptFailure = std::move(series.summary.error);
       return ScriptOutcome::kNotUsable;
   }
   result.source = HistorySource::kDataScript;
-  result.days = request.bounded
-                    ? DaysInRange(std::move(history.days), request.startDate, request.endDate)
-                    : std::move(history.days);
+  // Only the days in the range are made; a bound that is no date leaves its
+  // side open.
+  const std::optional<std::int32_t> first = request.bounded ? DayNumber(request.startDate) : std::nullopt;
+  const std::optional<std::int32_t> last = request.bounded ? DayNumber(request.endDate) : std::nullopt;
+  result.days = DaysOfSeries(series, first.value_or(std::numeric_limits<std::int32_t>::min()),
+                             last.value_or(std::numeric_limits<std::int32_t>::max()));
   return ScriptOutcome::kCounted;
 }
 

@@ -91,7 +91,7 @@ std::size_t FindAssignment(std::string_view script, std::string_view name) {
 // "equityReturn" are read. Values nested deeper inside a point are skipped.
 class PointReader {
  public:
-  explicit PointReader(DataScriptHistory& out) : out_(out) {}
+  explicit PointReader(DataScriptSeries& out) : out_(out) {}
 
   bool null() { return Value(std::numeric_limits<double>::quiet_NaN()); }
   bool boolean(bool) { return Value(std::numeric_limits<double>::quiet_NaN()); }
@@ -161,16 +161,13 @@ class PointReader {
 
   void FinishPoint() {
     inPoint_ = false;
-    ++out_.points;
-    HistoryDay day;
-    if (!hasX_ || !BeijingDateOf(x_, day.dateText)) {
-      ++out_.undatedPoints;
+    ++out_.summary.points;
+    std::int32_t day = 0;
+    if (!hasX_ || !BeijingDayOf(x_, day)) {
+      ++out_.summary.undatedPoints;
       return;
     }
-    day.changePercent = change_;
-    day.rise = change_ > 0;
-    day.fall = change_ < 0;
-    out_.days.push_back(std::move(day));
+    out_.points.push_back({day, change_});
   }
 
   bool TooDeep() {
@@ -178,7 +175,7 @@ class PointReader {
     return false;
   }
 
-  DataScriptHistory& out_;
+  DataScriptSeries& out_;
   int depth_ = 0;
   bool inPoint_ = false;
   Member member_ = Member::kOther;
@@ -189,96 +186,158 @@ class PointReader {
   bool tooDeep_ = false;
 };
 
-DataScriptHistory Without(DataScriptKind kind, const char* utf8Reason) {
-  DataScriptHistory history;
-  history.kind = kind;
-  history.error = Utf8Literal(utf8Reason);
-  return history;
-}
-
 bool OnlyBlanks(std::string_view script) {
   if (script.substr(0, 3) == "\xEF\xBB\xBF") script.remove_prefix(3);
   return SkipBlanks(script, 0) == script.size();
 }
 
-// Newest first, one day per date: a later point with a date already seen is
-// dropped (the first one the service wrote stands).
-void OrderAndDeduplicate(DataScriptHistory& history) {
-  HistoryDays& days = history.days;
-  std::stable_sort(days.begin(), days.end(), [](const HistoryDay& a, const HistoryDay& b) {
-    return a.dateText > b.dateText;
-  });
-  const auto kept = std::unique(days.begin(), days.end(), [](const HistoryDay& a, const HistoryDay& b) {
-    return a.dateText == b.dateText;
-  });
-  history.repeatedDates = static_cast<std::int64_t>(days.end() - kept);
-  days.erase(kept, days.end());
+// Newest first, one point per date: a later point with a date already seen
+// is dropped (the first one the service wrote stands). The service writes
+// the series oldest first, so it is reversed in place unless it is out of
+// order, which alone needs the sort.
+void OrderAndDeduplicate(DataScriptSeries& series) {
+  std::vector<DataScriptPoint>& points = series.points;
+  const auto older = [](const DataScriptPoint& a, const DataScriptPoint& b) { return a.day < b.day; };
+  if (std::is_sorted(points.begin(), points.end(), older)) {
+    // Equal dates stay in the order written once the run of each is
+    // reversed back after the reversal of the whole.
+    std::reverse(points.begin(), points.end());
+    for (auto run = points.begin(); run != points.end();) {
+      const auto end = std::find_if(run, points.end(),
+                                    [&](const DataScriptPoint& p) { return p.day != run->day; });
+      std::reverse(run, end);
+      run = end;
+    }
+  } else {
+    std::stable_sort(points.begin(), points.end(),
+                     [](const DataScriptPoint& a, const DataScriptPoint& b) { return a.day > b.day; });
+  }
+  const auto kept = std::unique(points.begin(), points.end(),
+                                [](const DataScriptPoint& a, const DataScriptPoint& b) {
+                                  return a.day == b.day;
+                                });
+  series.summary.repeatedDates = static_cast<std::int64_t>(points.end() - kept);
+  points.erase(kept, points.end());
   // The series is the whole history: its oldest point is the fund's first
   // day, which has no day before it. The service writes 0 there; that is no
   // change measured, so the day carries none (as the JSON history's empty
   // change on that day).
-  if (!days.empty() && days.back().changePercent == 0) {
-    days.back().changePercent = std::numeric_limits<double>::quiet_NaN();
+  if (!points.empty() && points.back().changePercent == 0) {
+    points.back().changePercent = std::numeric_limits<double>::quiet_NaN();
   }
+}
+
+constexpr double kMillisecondsPerDay = 86'400'000.0;
+constexpr double kBeijingOffset = 8 * 3'600'000.0;
+constexpr std::int32_t kFirstDay = 0;  // 1970-01-01
+constexpr std::int32_t kLastDay =
+    std::chrono::sys_days{std::chrono::year{2199} / std::chrono::December / 31}
+        .time_since_epoch()
+        .count();
+
+// 0 Monday ... 4 Friday, -1 Saturday or Sunday.
+std::int8_t WeekdayIndexOf(std::int32_t dayNumber) {
+  const unsigned iso = std::chrono::weekday{std::chrono::sys_days{std::chrono::days{dayNumber}}}
+                           .iso_encoding();  // 1 Monday ... 7 Sunday
+  return iso <= 5 ? static_cast<std::int8_t>(iso - 1) : std::int8_t{-1};
+}
+
+Text DateTextOf(std::int32_t dayNumber) {
+  using namespace std::chrono;
+  const year_month_day date{sys_days{days{dayNumber}}};
+  const int y = static_cast<int>(date.year());
+  const unsigned m = static_cast<unsigned>(date.month());
+  const unsigned d = static_cast<unsigned>(date.day());
+  const char text[10] = {static_cast<char>('0' + y / 1000),    static_cast<char>('0' + y / 100 % 10),
+                         static_cast<char>('0' + y / 10 % 10), static_cast<char>('0' + y % 10),
+                         '-',
+                         static_cast<char>('0' + m / 10),      static_cast<char>('0' + m % 10),
+                         '-',
+                         static_cast<char>('0' + d / 10),      static_cast<char>('0' + d % 10)};
+  return Text(text, sizeof text);
 }
 
 }  // namespace
 
-bool BeijingDateOf(double milliseconds, Text& dateText) {
-  using namespace std::chrono;
-  constexpr double kMillisecondsPerDay = 86'400'000.0;
-  constexpr double kBeijingOffset = 8 * 3'600'000.0;
-  constexpr auto kFirst = sys_days{year{1970} / January / 1};
-  constexpr auto kLast = sys_days{year{2199} / December / 31};
+bool BeijingDayOf(double milliseconds, std::int32_t& dayNumber) {
   if (!std::isfinite(milliseconds)) return false;
-  const double dayNumber = std::floor((milliseconds + kBeijingOffset) / kMillisecondsPerDay);
-  if (dayNumber < kFirst.time_since_epoch().count() ||
-      dayNumber > kLast.time_since_epoch().count()) {
-    return false;
-  }
-  const year_month_day date{sys_days{days{static_cast<int>(dayNumber)}}};
-  const int y = static_cast<int>(date.year());
-  const unsigned m = static_cast<unsigned>(date.month());
-  const unsigned d = static_cast<unsigned>(date.day());
-  char buffer[10] = {static_cast<char>('0' + y / 1000),     static_cast<char>('0' + y / 100 % 10),
-                     static_cast<char>('0' + y / 10 % 10),  static_cast<char>('0' + y % 10),
-                     '-',
-                     static_cast<char>('0' + m / 10),       static_cast<char>('0' + m % 10),
-                     '-',
-                     static_cast<char>('0' + d / 10),       static_cast<char>('0' + d % 10)};
-  dateText.assign(buffer, sizeof buffer);
+  const double day = std::floor((milliseconds + kBeijingOffset) / kMillisecondsPerDay);
+  if (day < kFirstDay || day > kLastDay) return false;
+  dayNumber = static_cast<std::int32_t>(day);
   return true;
 }
 
-DataScriptHistory ReadDataScript(std::string_view script) {
-  if (OnlyBlanks(script)) return Without(DataScriptKind::kEmpty, "数据脚本是空的");
+bool BeijingDateOf(double milliseconds, Text& dateText) {
+  std::int32_t day = 0;
+  if (!BeijingDayOf(milliseconds, day)) return false;
+  dateText = DateTextOf(day);
+  return true;
+}
+
+HistoryDays DaysOfSeries(const DataScriptSeries& series, std::int32_t firstDay,
+                         std::int32_t lastDay) {
+  HistoryDays days;
+  // Newest first: the range is one run of the points.
+  const auto newest = std::find_if(series.points.begin(), series.points.end(),
+                                   [&](const DataScriptPoint& p) { return p.day <= lastDay; });
+  const auto pastOldest = std::find_if(newest, series.points.end(),
+                                       [&](const DataScriptPoint& p) { return p.day < firstDay; });
+  days.reserve(static_cast<std::size_t>(pastOldest - newest));
+  for (auto point = newest; point != pastOldest; ++point) {
+    HistoryDay day;
+    day.dateText = DateTextOf(point->day);
+    day.weekdayIndex = WeekdayIndexOf(point->day);
+    day.changePercent = point->changePercent;
+    day.rise = point->changePercent > 0;
+    day.fall = point->changePercent < 0;
+    days.push_back(std::move(day));
+  }
+  return days;
+}
+
+DataScriptSeries ReadDataScriptSeries(std::string_view script) {
+  DataScriptSeries series;
+  DataScriptHistory& summary = series.summary;
+  const auto without = [&](DataScriptKind kind, const char* utf8Reason) {
+    summary.kind = kind;
+    summary.error = Utf8Literal(utf8Reason);
+    series.points.clear();
+    return std::move(series);
+  };
+  if (OnlyBlanks(script)) return without(DataScriptKind::kEmpty, "数据脚本是空的");
   const std::size_t value = FindAssignment(script, kNetWorthSeries);
   if (value == std::string_view::npos) {
     if (FindAssignment(script, kMoneyFundSeries) != std::string_view::npos) {
-      return Without(DataScriptKind::kMoneyFund, "货币基金没有单位净值走势");
+      return without(DataScriptKind::kMoneyFund, "货币基金没有单位净值走势");
     }
-    return Without(DataScriptKind::kNoHistory, "数据脚本中没有单位净值走势");
+    return without(DataScriptKind::kNoHistory, "数据脚本中没有单位净值走势");
   }
   const std::size_t open = SkipBlanks(script, value);
   if (open >= script.size() || script[open] != '[') {
-    return Without(DataScriptKind::kUnreadable, "单位净值走势不是数组");
+    return without(DataScriptKind::kUnreadable, "单位净值走势不是数组");
   }
 
-  DataScriptHistory history;
-  history.kind = DataScriptKind::kHistory;
-  PointReader reader(history);
+  summary.kind = DataScriptKind::kHistory;
+  PointReader reader(series);
   // strict = false: the parser stops at the array's own closing "]", so the
   // statements after it are never read.
   const std::string_view rest = script.substr(open);
   const bool read = Json::sax_parse(rest.begin(), rest.end(), &reader, Json::input_format_t::json,
                                     /*strict=*/false);
-  if (reader.tooDeep()) {
-    return Without(DataScriptKind::kUnreadable, "单位净值走势嵌套过深");
-  }
+  if (reader.tooDeep()) return without(DataScriptKind::kUnreadable, "单位净值走势嵌套过深");
   if (!read || reader.failed()) {
-    return Without(DataScriptKind::kUnreadable, "单位净值走势不完整或不是有效的 JSON");
+    return without(DataScriptKind::kUnreadable, "单位净值走势不完整或不是有效的 JSON");
   }
-  OrderAndDeduplicate(history);
+  OrderAndDeduplicate(series);
+  return series;
+}
+
+DataScriptHistory ReadDataScript(std::string_view script) {
+  DataScriptSeries series = ReadDataScriptSeries(script);
+  DataScriptHistory history = std::move(series.summary);
+  if (history.kind == DataScriptKind::kHistory) {
+    history.days = DaysOfSeries(series, kFirstDay, kLastDay);
+  }
   return history;
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "query/history_day.h"
 #include "text/text_types.h"
@@ -48,8 +49,34 @@ struct DataScriptHistory {
   std::int64_t repeatedDates = 0;
 };
 
+// One point of the series, compact (16 bytes) while the script's body is
+// still held: its Beijing date as days since 1970-01-01, and its change.
+struct DataScriptPoint {
+  std::int32_t day = 0;
+  double changePercent = 0;  // NaN when none
+};
+
+// The series as read, before its days are made: `days` of the result stay
+// empty, `points` holds one point per date, newest first.
+struct DataScriptSeries {
+  DataScriptHistory summary;  // kind, error and the point counts
+  std::vector<DataScriptPoint> points;
+};
+
 // `script` is the answer's bytes as they arrived.
+DataScriptSeries ReadDataScriptSeries(std::string_view script);
+
+// The days of `series` from `firstDay` to `lastDay` inclusive (days since
+// 1970-01-01), newest first.
+HistoryDays DaysOfSeries(const DataScriptSeries& series, std::int32_t firstDay,
+                         std::int32_t lastDay);
+
+// ReadDataScriptSeries, then every day of the series.
 DataScriptHistory ReadDataScript(std::string_view script);
+
+// The day of a point's `x` as days since 1970-01-01 (a Beijing date), read
+// with a fixed +8 hours; false outside the years 1970 to 2199.
+bool BeijingDayOf(double milliseconds, std::int32_t& dayNumber);
 
 // The date of a point's `x`: milliseconds since 1970 at a Beijing midnight,
 // read with a fixed +8 hours (never the machine's own time zone). False when

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "query/weekday_tally.h"
 #include "testing/time_zone.h"
 #include "text/utf8_literal.h"
 
@@ -118,7 +119,9 @@ TEST(DataScriptReader, BeijingDateOfKnownInstants) {
   for (const auto& c : cases) {
     Text date;
     EXPECT_EQ(BeijingDateOf(c.x, date), c.ok) << c.x;
-    if (c.ok) EXPECT_EQ(std::string(date.c_str()), c.date) << c.x;
+    if (c.ok) {
+      EXPECT_EQ(std::string(date.c_str()), c.date) << c.x;
+    }
   }
 }
 
@@ -245,6 +248,12 @@ TEST(DataScriptReader, AHundredThousandPointsAreRead) {
   EXPECT_EQ(static_cast<std::int64_t>(history.days.size()), dated);
   EXPECT_EQ(history.days.front().dateText, Text("2020-09-24"));
   EXPECT_EQ(history.days.back().dateText, Text("1970-01-01"));
+  // The weekday the reader gives each day is the one its date text has.
+  for (const HistoryDay& day : history.days) {
+    HistoryDay byText = day;
+    byText.weekdayIndex = HistoryDay::kWeekdayFromDateText;
+    ASSERT_EQ(WeekdayIndex(day), WeekdayIndex(byText)) << day.dateText.c_str();
+  }
 }
 
 }  // namespace

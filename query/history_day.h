@@ -4,6 +4,7 @@
 // its JSON history service. The tally reads only these fields, so both
 // sources count by the same rules.
 
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct HistoryDay {
   // The day's change of net value in percent (-3.81 for "-3.81%"); NaN when
   // the source gives none or gives something that is not a number.
   double changePercent = std::numeric_limits<double>::quiet_NaN();
+  // The weekday index (0 Monday ... 4 Friday, -1 a weekend day) when the
+  // source knows it without reading the date text (the data script's days
+  // are day numbers); kWeekdayFromDateText makes the tally read the text.
+  static constexpr std::int8_t kWeekdayFromDateText = -2;
+  std::int8_t weekdayIndex = kWeekdayFromDateText;
 
   bool operator==(const HistoryDay&) const = default;
 };

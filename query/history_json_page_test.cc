@@ -189,7 +189,9 @@ TEST(HistoryJsonPage, TellsAThrottledAnswerFromOtherFailures) {
   for (const auto& c : cases) {
     const HistoryJsonPage page = ParseHistoryJsonPage(B(c.body));
     EXPECT_EQ(page.throttled, c.throttled) << c.body;
-    if (page.throttled) EXPECT_FALSE(page.ok) << c.body;
+    if (page.throttled) {
+      EXPECT_FALSE(page.ok) << c.body;
+    }
   }
 }
 

@@ -70,6 +70,7 @@ HistoryDay DayFromTableRow(const Text& row) {
 }
 
 int WeekdayIndex(const HistoryDay& day) {
+  if (day.weekdayIndex != HistoryDay::kWeekdayFromDateText) return day.weekdayIndex;
   // A text that is no date gives 100-01-01, a Friday.
   const int weekday = DayOfWeek(TextToDate(day.dateText));
   return weekday >= kMonday && weekday <= kFriday ? weekday - kMonday : -1;
