@@ -210,11 +210,15 @@ TEST_P(DataScriptFails, HistoryComesWholeFromTheJsonPages) {
   EXPECT_TRUE(Contains(run.view.LastStatus(), "数据来自历史净值接口")) << run.view.LastStatus().c_str();
   EXPECT_TRUE(Contains(run.view.LastStatus(), "基金数据脚本不可用"));
   EXPECT_EQ(CountPath(service.Requests(), "/f10/lsjz"), 3u);
+  // The numbered error text, then its cause where this side knows it.
+  if (GetParam() == HostileCase::kHugeBody) {
+    EXPECT_EQ(run.result.scriptFailure, Utf8Literal("713 读取数据失败!（应答超过 64 MiB）"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, DataScriptFails,
                          ::testing::Values(HostileCase::kResetMidBody, HostileCase::kRedirectLoop,
-                                           HostileCase::kHugeHeaderLine,
+                                           HostileCase::kHugeBody, HostileCase::kHugeHeaderLine,
                                            HostileCase::kBinaryGarbage, HostileCase::kHttp09),
                          [](const auto& info) { return std::string(HostileCaseName(info.param)); });
 

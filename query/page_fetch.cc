@@ -1,5 +1,6 @@
 #include "query/page_fetch.h"
 
+#include "text/text_cut.h"
 #include "text/utf8_literal.h"
 #include "web/fetch_page.h"
 
@@ -30,6 +31,10 @@ PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders, ResponseBod
   // FetchPage leaves the status unwritten on the one path where even the
   // response headers could not be read.
   if (answer.status.empty()) answer.status = Utf8Literal("没有可读的应答");
+  // The numbered text stays as FetchPage wrote it; the cause follows it.
+  if (!options.failureCause.empty()) {
+    answer.status += ConcatText(Utf8Literal("（"), options.failureCause, Utf8Literal("）"));
+  }
   return answer;
 }
 

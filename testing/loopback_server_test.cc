@@ -115,6 +115,11 @@ TEST(LoopbackServer, CountsItsOwnAnsweringTimeOnly) {
   ::usleep(300'000);  // the client thinks: not the server's time
   client.Write("GET /2 HTTP/1.1\r\nHost: h\r\n\r\n");
   EXPECT_EQ(client.Read(answer.size()), answer);
+  // The server adds an answer's time once its send has returned, which may
+  // be just after the client has read the bytes: give it a moment.
+  for (int tries = 0; tries < 100 && server.AnsweringTime().count() < 0.120; ++tries) {
+    ::usleep(10'000);
+  }
   const double seconds = server.AnsweringTime().count();
   EXPECT_GE(seconds, 0.120);
   EXPECT_LT(seconds, 0.120 + 0.250);

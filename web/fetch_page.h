@@ -42,6 +42,9 @@ struct FetchOptions {
   Text status;                      // out: status text or a numbered error text
   Bytes responseBytes;              // out
   bool mergeCookies = true;         // in
+  // out: a few words on why the fetch failed, after the numbered error text,
+  // when this side knows more than the number says ("应答超过 64 MiB").
+  Text failureCause;
   ResponseBodyUse bodyUse = ResponseBodyUse::kTextAndBytes;  // in
 };
 

@@ -5,6 +5,7 @@
 
 #include "text/encoding.h"
 #include "text/text.h"
+#include "text/utf8_literal.h"
 #include "web/cookie_merge.h"
 #include "web/fetch_errors.h"
 #include "web/request_composition.h"
@@ -84,7 +85,7 @@ void MakeRoom(Buffer& body, std::size_t needed) {
 // nothing: it is no page of any service this program reads, and holding it
 // would only crowd out memory.
 template <typename Buffer>
-Buffer ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status) {
+Buffer ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status, Text& cause) {
   Buffer body;
   for (;;) {
     wh::DWORD available = 0;
@@ -107,6 +108,7 @@ Buffer ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status) {
     if (body.size() > kMaxResponseBodyBytes) {
       Buffer().swap(body);
       status = FetchErrorText(FetchError::kReadData);
+      cause = Utf8Literal("应答超过 64 MiB");
       break;
     }
     // A successful read of nothing is the end of the body, whatever the
@@ -229,15 +231,17 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
   // The body is read into the form the caller wants kept; only a caller
   // that wants both pays for a second copy.
   Text readError;
+  Text readCause;
   const bool textOnly = options.bodyUse == ResponseBodyUse::kTextOnly;
   Text receivedText;
   Bytes received;
   if (textOnly) {
-    receivedText = ReadBody<Text>(api, handles.request, readError);
+    receivedText = ReadBody<Text>(api, handles.request, readError, readCause);
   } else {
-    received = ReadBody<Bytes>(api, handles.request, readError);
+    received = ReadBody<Bytes>(api, handles.request, readError, readCause);
   }
   if (!readError.empty()) options.status = readError;
+  if (!readCause.empty()) options.failureCause = std::move(readCause);
 
   Text rawHeaders;
   if (!ReadRawHeaders(api, handles.request, rawHeaders)) return finish(Text());

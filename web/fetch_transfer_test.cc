@@ -433,10 +433,12 @@ TEST_F(FetchFixture, ABodyPastTheLimitFailsTheReadAndIsDropped) {
     EXPECT_EQ(api.OpenHandles(), 0);
     if (over) {
       EXPECT_EQ(options.status, Utf8Literal("713 读取数据失败!"));
+      EXPECT_EQ(options.failureCause, Utf8Literal("应答超过 64 MiB"));
       EXPECT_EQ(page.size(), 0u);
       EXPECT_EQ(options.responseBytes.size(), 0u);
     } else {
       EXPECT_EQ(S(options.status), "200 OK");
+      EXPECT_TRUE(options.failureCause.empty());
       EXPECT_EQ(page.size(), kMaxResponseBodyBytes);
       EXPECT_EQ(options.responseBytes.size(),
                 use == ResponseBodyUse::kTextOnly ? 0u : kMaxResponseBodyBytes);
