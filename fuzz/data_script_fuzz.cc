@@ -36,6 +36,19 @@ bool IsDateText(const Text& date) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   const DataScriptHistory history = ReadDataScript(script);
+  // The same bytes in two pieces, cut where the first byte says: the same
+  // outcome, whatever the cut.
+  {
+    const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
+    DataScriptReader reader;
+    reader.Feed(script.substr(0, cut));
+    reader.Feed(script.substr(cut));
+    const DataScriptSeries pieces = reader.Finish();
+    if (pieces.summary.kind != history.kind) __builtin_trap();
+    if (history.kind == DataScriptKind::kHistory && pieces.points.size() != history.days.size()) {
+      __builtin_trap();
+    }
+  }
   if (history.kind != DataScriptKind::kHistory) {
     if (history.error.empty() || !history.days.empty()) __builtin_trap();
     return 0;

@@ -31,16 +31,6 @@ Text ScriptReferer(const HistoryRequest& request) {
                     PercentEncode(request.code), ".html");
 }
 
-bool IsBlankOnly(const Bytes& body) {
-  std::size_t at = 0;
-  if (body.size() >= 3 && body[0] == 0xEF && body[1] == 0xBB && body[2] == 0xBF) at = 3;
-  for (; at < body.size(); ++at) {
-    const std::uint8_t c = body[at];
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-  }
-  return true;
-}
-
 // The day of a date text as days since 1970-01-01, or nothing when it is no
 // date (an OLE date counts days from 1899-12-30: 1970-01-01 is day 25569).
 std::optional<std::int32_t> DayNumber(const Text& dateText) {
@@ -70,31 +60,33 @@ ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, FundView& 
   view.ReportProgress(1, 1);
   const Text address = ScriptAddress(request);
   const Text referer = ScriptReferer(request);
-  DataScriptSeries series;
-  {
-    const PageAnswer answer = AskPolitely(
-        request.retry, view,
-        [&] { return FetchQueryPage(address, referer, ResponseBodyUse::kBytesOnly); },
-        [&](const PageAnswer& answer) {
-          // Any HTTP answer but a 200 stands (an unknown code answers 404);
-          // a transfer that failed or arrived cut is tried once more.
-          if (!IsHttpStatus(answer.status)) return TryVerdict::kFailed;
-          if (!answer.ok) return TryVerdict::kGood;
-          if (IsBlankOnly(answer.bytes)) {
-            ++result.throttledAnswers;
-            return TryVerdict::kThrottled;
-          }
-          return TryVerdict::kGood;
-        });
-    ++result.pagesFetched;
-    if (!answer.ok || answer.status.compare(0, 3, "200") != 0) {
-      result.scriptFailure = answer.status;
-      return ScriptOutcome::kNotUsable;
-    }
-    const std::string_view body(reinterpret_cast<const char*>(answer.bytes.data()),
-                                answer.bytes.size());
-    series = ReadDataScriptSeries(body);
-  }  // the script's bytes are let go before the days are made
+  // The script is read as it arrives, never held whole; each try starts a
+  // reader of its own.
+  DataScriptReader reader;
+  const PageAnswer answer = AskPolitely(
+      request.retry, view,
+      [&] {
+        reader = DataScriptReader();
+        return FetchQueryPageInto(address, referer,
+                                  [&reader](std::string_view bytes) { reader.Feed(bytes); });
+      },
+      [&](const PageAnswer& answer) {
+        // Any HTTP answer but a 200 stands (an unknown code answers 404); a
+        // transfer that failed or arrived cut is tried once more.
+        if (!IsHttpStatus(answer.status)) return TryVerdict::kFailed;
+        if (!answer.ok) return TryVerdict::kGood;
+        if (reader.SawOnlyBlanks()) {
+          ++result.throttledAnswers;
+          return TryVerdict::kThrottled;
+        }
+        return TryVerdict::kGood;
+      });
+  ++result.pagesFetched;
+  if (!answer.ok || answer.status.compare(0, 3, "200") != 0) {
+    result.scriptFailure = answer.status;
+    return ScriptOutcome::kNotUsable;
+  }
+  DataScriptSeries series = reader.Finish();
 
   switch (series.summary.kind) {
     case DataScriptKind::kHistory:

@@ -22,73 +22,26 @@ constexpr std::string_view kMoneyFundSeries = "Data_millionCopiesIncome";
 // A point nests two deep (the array, then its object); anything far deeper
 // is no history, and the reader stops there instead of following it.
 constexpr int kDeepestNesting = 16;
+// Parsed alone, an element's object is at depth 1.
+constexpr int kPointDepth = 1;
+// No point of a real series comes near this; a longer element is no point.
+constexpr std::size_t kLongestElement = 64u << 10;
+// Longer names are none of the two the reader looks for.
+constexpr std::size_t kLongestName = 64;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 bool IsIdentifierChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
          c == '$' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-std::size_t SkipBlanks(std::string_view text, std::size_t at) {
-  while (at < text.size() && IsBlank(text[at])) ++at;
-  return at;
-}
-
-// The end of the string literal opened by the quote at `at` (the offset
-// after its closing quote). A line break also ends a "..." or '...' literal,
-// as JavaScript allows none inside them.
-std::size_t SkipStringLiteral(std::string_view text, std::size_t at) {
-  const char quote = text[at];
-  for (std::size_t i = at + 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\\') {
-      ++i;
-    } else if (c == quote || (quote != '`' && c == '\n')) {
-      return i + 1;
-    }
-  }
-  return text.size();
-}
-
-// The offset just after the "=" of the statement assigning to `name`
-// (`var name = ...` or `name = ...`, never `name == ...`), looking only at
-// code: comments and string literals are stepped over whole, so a mention of
-// the name inside them is not taken. npos when there is no such statement.
-std::size_t FindAssignment(std::string_view script, std::string_view name) {
-  std::size_t i = 0;
-  while (i < script.size()) {
-    const char c = script[i];
-    const char next = i + 1 < script.size() ? script[i + 1] : '\0';
-    if (c == '/' && next == '*') {
-      const std::size_t end = script.find("*/", i + 2);
-      i = end == std::string_view::npos ? script.size() : end + 2;
-    } else if (c == '/' && next == '/') {
-      const std::size_t end = script.find('\n', i + 2);
-      i = end == std::string_view::npos ? script.size() : end + 1;
-    } else if (c == '"' || c == '\'' || c == '`') {
-      i = SkipStringLiteral(script, i);
-    } else if (IsIdentifierChar(c)) {
-      std::size_t end = i;
-      while (end < script.size() && IsIdentifierChar(script[end])) ++end;
-      if (script.substr(i, end - i) == name) {
-        const std::size_t equals = SkipBlanks(script, end);
-        if (equals < script.size() && script[equals] == '=' &&
-            (equals + 1 >= script.size() || script[equals + 1] != '=')) {
-          return equals + 1;
-        }
-      }
-      i = end;
-    } else {
-      ++i;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// nlohmann::json's event interface over the series array: each object
-// directly inside the array is one point; of its members only "x" and
-// "equityReturn" are read. Values nested deeper inside a point are skipped.
+// nlohmann::json's event interface over one element of the series: an
+// object is one point; of its members only "x" and "equityReturn" are read.
+// Values nested deeper inside a point are skipped; an element that is no
+// object is no point.
 class PointReader {
  public:
   explicit PointReader(DataScriptSeries& out) : out_(out) {}
@@ -103,7 +56,7 @@ class PointReader {
 
   bool start_object(std::size_t) {
     if (++depth_ > kDeepestNesting) return TooDeep();
-    if (depth_ == 2) {
+    if (depth_ == kPointDepth) {
       inPoint_ = true;
       hasX_ = false;
       x_ = 0;
@@ -113,7 +66,7 @@ class PointReader {
     return true;
   }
   bool key(Json::string_t& name) {
-    if (depth_ == 2) {
+    if (depth_ == kPointDepth) {
       member_ = name == "x"              ? Member::kX
                 : name == "equityReturn" ? Member::kChange
                                          : Member::kOther;
@@ -121,15 +74,14 @@ class PointReader {
     return true;
   }
   bool end_object() {
-    if (depth_ == 2 && inPoint_) FinishPoint();
+    if (depth_ == kPointDepth && inPoint_) FinishPoint();
     --depth_;
     return true;
   }
   bool start_array(std::size_t) {
     if (++depth_ > kDeepestNesting) return TooDeep();
-    // The series itself is the one array at depth 1; an array as a point's
-    // member is skipped like any other nested value.
-    if (depth_ == 2) member_ = Member::kOther;
+    // An array as a point's member is skipped like any other nested value.
+    member_ = Member::kOther;
     return true;
   }
   bool end_array() {
@@ -148,7 +100,7 @@ class PointReader {
   enum class Member { kX, kChange, kOther };
 
   bool Value(double value) {
-    if (depth_ != 2 || !inPoint_) return true;
+    if (depth_ != kPointDepth || !inPoint_) return true;
     if (member_ == Member::kX) {
       hasX_ = std::isfinite(value);
       x_ = value;
@@ -185,11 +137,6 @@ class PointReader {
   bool failed_ = false;
   bool tooDeep_ = false;
 };
-
-bool OnlyBlanks(std::string_view script) {
-  if (script.substr(0, 3) == "\xEF\xBB\xBF") script.remove_prefix(3);
-  return SkipBlanks(script, 0) == script.size();
-}
 
 // Newest first, one point per date: a later point with a date already seen
 // is dropped (the first one the service wrote stands). The service writes
@@ -274,6 +221,201 @@ bool BeijingDateOf(double milliseconds, Text& dateText) {
   return true;
 }
 
+void DataScriptReader::Fail(DataScriptKind kind, const char* utf8Reason) {
+  if (state_ == State::kFailed) return;
+  state_ = State::kFailed;
+  series_.summary.kind = kind;
+  series_.summary.error = Utf8Literal(utf8Reason);
+  series_.points.clear();
+  element_.clear();
+}
+
+void DataScriptReader::FinishElement() {
+  PointReader points(series_);
+  const bool read = Json::sax_parse(element_.begin(), element_.end(), &points,
+                                    Json::input_format_t::json, /*strict=*/true);
+  element_.clear();
+  if (points.tooDeep()) return Fail(DataScriptKind::kUnreadable, "单位净值走势嵌套过深");
+  if (!read || points.failed()) {
+    return Fail(DataScriptKind::kUnreadable, "单位净值走势不完整或不是有效的 JSON");
+  }
+}
+
+void DataScriptReader::Feed(std::string_view bytes) {
+  static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+  for (const char c : bytes) {
+    // A byte order mark opening the script is no part of it.
+    if (offset_ < 3 && leadingMark_ && c == kByteOrderMark[offset_]) {
+      ++offset_;
+      continue;
+    }
+    leadingMark_ = false;
+    ++offset_;
+    if (!IsBlank(c)) onlyBlanks_ = false;
+    Step(c);
+  }
+}
+
+void DataScriptReader::Step(char c) {
+  for (;;) {
+    switch (state_) {
+      case State::kCode:
+        if (c == '/') {
+          state_ = State::kSlash;
+        } else if (c == '"' || c == '\'' || c == '`') {
+          quote_ = c;
+          escaped_ = false;
+          state_ = State::kString;
+        } else if (IsIdentifierChar(c)) {
+          name_.assign(1, c);
+          state_ = State::kName;
+        }
+        return;
+      case State::kSlash:
+        if (c == '*') {
+          starSeen_ = false;
+          state_ = State::kBlockComment;
+          return;
+        }
+        if (c == '/') {
+          state_ = State::kLineComment;
+          return;
+        }
+        state_ = State::kCode;
+        continue;  // the "/" was code; so may this be
+      case State::kLineComment:
+        if (c == '\n') state_ = State::kCode;
+        return;
+      case State::kBlockComment:
+        if (starSeen_ && c == '/') state_ = State::kCode;
+        starSeen_ = c == '*';
+        return;
+      case State::kString:
+        // A line break also ends a "..." or '...' literal, as JavaScript
+        // allows none inside them.
+        if (escaped_) {
+          escaped_ = false;
+        } else if (c == '\\') {
+          escaped_ = true;
+        } else if (c == quote_ || (quote_ != '`' && c == '\n')) {
+          state_ = State::kCode;
+        }
+        return;
+      case State::kName:
+        if (IsIdentifierChar(c)) {
+          if (name_.size() <= kLongestName) name_ += c;
+          return;
+        }
+        target_ = name_ == kNetWorthSeries    ? Target::kNetWorth
+                  : name_ == kMoneyFundSeries ? Target::kMoneyFund
+                                              : Target::kNone;
+        state_ = target_ == Target::kNone ? State::kCode : State::kAfterName;
+        continue;
+      case State::kAfterName:
+        if (IsBlank(c)) return;
+        if (c == '=') {
+          state_ = State::kAfterEquals;
+          return;
+        }
+        state_ = State::kCode;
+        continue;
+      case State::kAfterEquals:
+        if (c == '=') {  // a comparison, no statement
+          state_ = State::kCode;
+          return;
+        }
+        if (target_ == Target::kMoneyFund) {
+          moneyFund_ = true;
+          state_ = State::kCode;
+        } else {
+          state_ = State::kBeforeArray;
+        }
+        continue;
+      case State::kBeforeArray:
+        if (IsBlank(c)) return;
+        if (c != '[') return Fail(DataScriptKind::kUnreadable, "单位净值走势不是数组");
+        state_ = State::kArray;
+        depth_ = 1;
+        afterComma_ = false;
+        return;
+      case State::kArray:
+        return StepInArray(c);
+      case State::kDone:
+      case State::kFailed:
+        return;
+    }
+  }
+}
+
+// Inside the series: each element directly inside the array is gathered
+// (strings and nesting followed) and read on its own when its "," or the
+// array's "]" comes.
+void DataScriptReader::StepInArray(char c) {
+  if (inElementString_) {
+    if (escaped_) {
+      escaped_ = false;
+    } else if (c == '\\') {
+      escaped_ = true;
+    } else if (c == '"') {
+      inElementString_ = false;
+    }
+  } else if (depth_ == 1 && (c == ',' || c == ']')) {
+    const bool missing = element_.empty() && (c == ',' || afterComma_);
+    if (missing) return Fail(DataScriptKind::kUnreadable, "单位净值走势不完整或不是有效的 JSON");
+    if (!element_.empty()) FinishElement();
+    if (state_ == State::kFailed) return;
+    afterComma_ = c == ',';
+    if (c == ']') {
+      state_ = State::kDone;
+      arrayRead_ = true;
+    }
+    return;
+  } else if (depth_ == 1 && element_.empty() && IsBlank(c)) {
+    return;
+  } else if (c == '"') {
+    inElementString_ = true;
+    escaped_ = false;
+  } else if (c == '[' || c == '{') {
+    if (++depth_ > kDeepestNesting) return Fail(DataScriptKind::kUnreadable, "单位净值走势嵌套过深");
+  } else if (c == ']' || c == '}') {
+    if (--depth_ < 1) return Fail(DataScriptKind::kUnreadable, "单位净值走势不完整或不是有效的 JSON");
+  }
+  if (element_.size() >= kLongestElement) {
+    return Fail(DataScriptKind::kUnreadable, "单位净值走势不完整或不是有效的 JSON");
+  }
+  element_ += c;
+  afterComma_ = false;
+}
+
+DataScriptSeries DataScriptReader::Finish() {
+  DataScriptHistory& summary = series_.summary;
+  switch (state_) {
+    case State::kFailed:
+      return std::move(series_);
+    case State::kBeforeArray:
+      Fail(DataScriptKind::kUnreadable, "单位净值走势不是数组");
+      return std::move(series_);
+    case State::kArray:
+      Fail(DataScriptKind::kUnreadable, "单位净值走势不完整或不是有效的 JSON");
+      return std::move(series_);
+    default:
+      break;
+  }
+  if (arrayRead_) {
+    summary.kind = DataScriptKind::kHistory;
+    OrderAndDeduplicate(series_);
+    return std::move(series_);
+  }
+  if (moneyFund_) {
+    Fail(DataScriptKind::kMoneyFund, "货币基金没有单位净值走势");
+  } else if (onlyBlanks_) {
+    Fail(DataScriptKind::kEmpty, "数据脚本是空的");
+  } else {
+    Fail(DataScriptKind::kNoHistory, "数据脚本中没有单位净值走势");
+  }
+  return std::move(series_);
+}
+
 HistoryDays DaysOfSeries(const DataScriptSeries& series, std::int32_t firstDay,
                          std::int32_t lastDay) {
   HistoryDays days;
@@ -296,40 +438,9 @@ HistoryDays DaysOfSeries(const DataScriptSeries& series, std::int32_t firstDay,
 }
 
 DataScriptSeries ReadDataScriptSeries(std::string_view script) {
-  DataScriptSeries series;
-  DataScriptHistory& summary = series.summary;
-  const auto without = [&](DataScriptKind kind, const char* utf8Reason) {
-    summary.kind = kind;
-    summary.error = Utf8Literal(utf8Reason);
-    series.points.clear();
-    return std::move(series);
-  };
-  if (OnlyBlanks(script)) return without(DataScriptKind::kEmpty, "数据脚本是空的");
-  const std::size_t value = FindAssignment(script, kNetWorthSeries);
-  if (value == std::string_view::npos) {
-    if (FindAssignment(script, kMoneyFundSeries) != std::string_view::npos) {
-      return without(DataScriptKind::kMoneyFund, "货币基金没有单位净值走势");
-    }
-    return without(DataScriptKind::kNoHistory, "数据脚本中没有单位净值走势");
-  }
-  const std::size_t open = SkipBlanks(script, value);
-  if (open >= script.size() || script[open] != '[') {
-    return without(DataScriptKind::kUnreadable, "单位净值走势不是数组");
-  }
-
-  summary.kind = DataScriptKind::kHistory;
-  PointReader reader(series);
-  // strict = false: the parser stops at the array's own closing "]", so the
-  // statements after it are never read.
-  const std::string_view rest = script.substr(open);
-  const bool read = Json::sax_parse(rest.begin(), rest.end(), &reader, Json::input_format_t::json,
-                                    /*strict=*/false);
-  if (reader.tooDeep()) return without(DataScriptKind::kUnreadable, "单位净值走势嵌套过深");
-  if (!read || reader.failed()) {
-    return without(DataScriptKind::kUnreadable, "单位净值走势不完整或不是有效的 JSON");
-  }
-  OrderAndDeduplicate(series);
-  return series;
+  DataScriptReader reader;
+  reader.Feed(script);
+  return reader.Finish();
 }
 
 DataScriptHistory ReadDataScript(std::string_view script) {

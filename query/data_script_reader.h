@@ -14,6 +14,7 @@
 // no tree of the whole array is built. Nothing here throws.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,7 +64,50 @@ struct DataScriptSeries {
   std::vector<DataScriptPoint> points;
 };
 
-// `script` is the answer's bytes as they arrived.
+// Reads the script as its bytes arrive, so its body is never held whole:
+// Feed every chunk in order, then Finish once. It follows the script's
+// comments and string literals to find the series' own statement
+// (`var Data_netWorthTrend = [` or `Data_netWorthTrend = [`), then gathers
+// each element of exactly that array and reads it with nlohmann::json.
+class DataScriptReader {
+ public:
+  void Feed(std::string_view bytes);
+  // Nothing but blanks (after a byte order mark) so far.
+  bool SawOnlyBlanks() const { return onlyBlanks_; }
+  // The series, or why there is none. Call once, after the last Feed.
+  DataScriptSeries Finish();
+
+ private:
+  enum class State {
+    kCode, kSlash, kLineComment, kBlockComment, kString, kName, kAfterName, kAfterEquals,
+    kBeforeArray, kArray, kDone, kFailed,
+  };
+  enum class Target { kNone, kNetWorth, kMoneyFund };
+
+  void Step(char c);
+  void StepInArray(char c);
+  void FinishElement();
+  void Fail(DataScriptKind kind, const char* utf8Reason);
+
+  DataScriptSeries series_;
+  State state_ = State::kCode;
+  Target target_ = Target::kNone;
+  std::string name_;     // the identifier being read
+  std::string element_;  // the array element being gathered
+  char quote_ = '"';
+  bool escaped_ = false;
+  bool starSeen_ = false;
+  bool inElementString_ = false;
+  bool afterComma_ = false;
+  int depth_ = 0;
+  bool moneyFund_ = false;
+  bool arrayRead_ = false;
+  bool onlyBlanks_ = true;
+  bool leadingMark_ = true;
+  std::uint64_t offset_ = 0;
+};
+
+// The whole script at once: one Feed and the Finish.
 DataScriptSeries ReadDataScriptSeries(std::string_view script);
 
 // The days of `series` from `firstDay` to `lastDay` inclusive (days since

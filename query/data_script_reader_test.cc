@@ -33,6 +33,13 @@ std::vector<std::string> Dates(const DataScriptHistory& history) {
   return dates;
 }
 
+// The script read a byte at a time, as a trickling answer would give it.
+DataScriptSeries ByteByByte(const std::string& script) {
+  DataScriptReader reader;
+  for (const char c : script) reader.Feed(std::string_view(&c, 1));
+  return reader.Finish();
+}
+
 // A script shaped like the service's, with every trap a careless reader
 // falls into: the name in a comment and in strings before the statement, a
 // string holding "]" and ";", nested arrays on both sides, blanks and line
@@ -61,6 +68,9 @@ var swithSameType = [['006030_南方昌元转债A_9.70','006031']];
 
 TEST(DataScriptReader, TakesExactlyTheSeriesStatement) {
   const DataScriptHistory history = ReadDataScript(kTrappedScript);
+  const DataScriptSeries trickled = ByteByByte(kTrappedScript);
+  ASSERT_EQ(trickled.summary.kind, DataScriptKind::kHistory);
+  EXPECT_EQ(trickled.points.size(), 4u);
   ASSERT_EQ(history.kind, DataScriptKind::kHistory) << history.error;
   EXPECT_EQ(history.points, 4);
   EXPECT_EQ(Dates(history),
@@ -137,6 +147,10 @@ class BadScriptTest : public ::testing::TestWithParam<BadScript> {};
 
 TEST_P(BadScriptTest, GivesAClearOutcome) {
   const DataScriptHistory history = ReadDataScript(GetParam().script);
+  // However the bytes are cut, the same outcome.
+  const DataScriptSeries trickled = ByteByByte(GetParam().script);
+  EXPECT_EQ(trickled.summary.kind, history.kind);
+  EXPECT_EQ(trickled.points.size(), history.days.size());
   EXPECT_EQ(history.kind, GetParam().kind) << history.error;
   if (history.kind == DataScriptKind::kHistory) {
     EXPECT_EQ(history.days.size(), GetParam().days);
@@ -204,6 +218,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"NestedValuesInsideAPoint",
                   Script(R"([{"x":1600876800000,"more":{"x":1,"equityReturn":-5},"list":[1,{"x":2}],"equityReturn":1}])"),
                   DataScriptKind::kHistory, 1, 0},
+        BadScript{"TrailingComma", Script("[" + kOne + ",]"), DataScriptKind::kUnreadable, 0, 0},
+        BadScript{"MissingComma", Script("[" + kOne + " " + kOne + "]"), DataScriptKind::kUnreadable,
+                  0, 0},
+        BadScript{"ClosedByABrace", Script("[" + kOne + "}"), DataScriptKind::kUnreadable, 0, 0},
+        BadScript{"StringsHoldingBrackets",
+                  Script(R"(["]",{"x":1600876800000,"equityReturn":1,"unitMoney":"],[{"}])"),
+                  DataScriptKind::kHistory, 1, 0},
+        BadScript{"NameRightAtTheEnd", "var Data_netWorthTrend", DataScriptKind::kNoHistory, 0, 0},
+        BadScript{"ValueMissingAtTheEnd", "var Data_netWorthTrend = ", DataScriptKind::kUnreadable,
+                  0, 0},
         BadScript{"BinaryGarbage", std::string("\x00\xff\xfe var Data_netWorthTrend = \x01", 30),
                   DataScriptKind::kUnreadable, 0, 0}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });

@@ -17,11 +17,9 @@ bool IsHttpStatus(const Text& status) {
          status[1] <= '9' && status[2] >= '0' && status[2] <= '9';
 }
 
-PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders, ResponseBodyUse body) {
-  FetchOptions options;
-  options.method = 0;
-  options.extraHeaders = extraHeaders;
-  options.bodyUse = body;
+namespace {
+
+PageAnswer Fetch(const Text& url, FetchOptions& options) {
   PageAnswer answer;
   answer.page = FetchPage(url, options);
   answer.bytes = std::move(options.responseBytes);
@@ -36,6 +34,26 @@ PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders, ResponseBod
     answer.status += ConcatText(Utf8Literal("（"), options.failureCause, Utf8Literal("）"));
   }
   return answer;
+}
+
+}  // namespace
+
+PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders, ResponseBodyUse body) {
+  FetchOptions options;
+  options.method = 0;
+  options.extraHeaders = extraHeaders;
+  options.bodyUse = body;
+  return Fetch(url, options);
+}
+
+PageAnswer FetchQueryPageInto(const Text& url, const Text& extraHeaders,
+                              const std::function<void(std::string_view)>& sink) {
+  FetchOptions options;
+  options.method = 0;
+  options.extraHeaders = extraHeaders;
+  options.bodyUse = ResponseBodyUse::kBytesOnly;
+  options.bodySink = sink;
+  return Fetch(url, options);
 }
 
 PageAnswer FetchQueryPageWithRetry(const Text& url, const Text& extraHeaders,

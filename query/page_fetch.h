@@ -3,6 +3,9 @@
 // the page, the raw body and FetchPage's status text. A failed or cut page is
 // asked for once more before the query gives up on it.
 
+#include <functional>
+#include <string_view>
+
 #include "text/text_types.h"
 #include "web/fetch_page.h"
 
@@ -30,6 +33,11 @@ bool IsHttpStatus(const Text& status);
 // read in one form only is held in memory once.
 PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders = Text(),
                           ResponseBodyUse body = ResponseBodyUse::kTextOnly);
+
+// A GET whose body goes to `sink` as it arrives and is kept nowhere (`page`
+// and `bytes` stay empty); the status and headers as FetchQueryPage gives.
+PageAnswer FetchQueryPageInto(const Text& url, const Text& extraHeaders,
+                              const std::function<void(std::string_view)>& sink);
 
 // FetchQueryPage, and once more when the first answer was not ok. The second
 // answer stands, whatever it is.

@@ -3,7 +3,9 @@
 // the WinHTTP-style call set and returns the body as Text in code page 936.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "text/text_types.h"
 
@@ -42,6 +44,12 @@ struct FetchOptions {
   Text status;                      // out: status text or a numbered error text
   Bytes responseBytes;              // out
   bool mergeCookies = true;         // in
+  // in: when set, the body's bytes are handed to it as they arrive and kept
+  // nowhere (FetchPage returns the empty Text and responseBytes stays
+  // empty), so a caller that reads the body as it comes never holds it
+  // whole. The 64 MiB cap still ends the body. The bytes come before the
+  // status is known: the caller judges them by the status afterwards.
+  std::function<void(std::string_view)> bodySink;
   // out: a few words on why the fetch failed, after the numbered error text,
   // when this side knows more than the number says ("应答超过 64 MiB").
   Text failureCause;

@@ -1,6 +1,7 @@
 #include "web/fetch_transfer.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "text/encoding.h"
@@ -116,6 +117,39 @@ Buffer ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status, Text& 
     if (read == 0) break;
   }
   return body;
+}
+
+// Reads the body as ReadBody does, but hands each chunk to `sink` and keeps
+// none: a small buffer is read into again and again. The same cap and the
+// same read errors end it.
+void StreamBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status, Text& cause,
+                const std::function<void(std::string_view)>& sink) {
+  // Up to the chunk size ReadBody asks for; left uninitialised, so only the
+  // pages a read writes are ever touched.
+  constexpr std::size_t kStreamChunkBytes = kMaxReadChunkBytes;
+  const auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(kStreamChunkBytes);
+  std::size_t total = 0;
+  for (;;) {
+    wh::DWORD available = 0;
+    if (!api.WinHttpQueryDataAvailable(request, &available) || available < 1) break;
+    const std::size_t room = kMaxResponseBodyBytes + 1 - total;
+    const wh::DWORD wanted =
+        static_cast<wh::DWORD>(std::min<std::size_t>({available, kStreamChunkBytes, room}));
+    wh::DWORD read = 0;
+    if (!api.WinHttpReadData(request, chunk.get(), wanted, &read)) {
+      status = FetchErrorText(FetchError::kReadData);
+      break;
+    }
+    const std::size_t got = std::min(read, wanted);
+    total += got;
+    if (total > kMaxResponseBodyBytes) {
+      status = FetchErrorText(FetchError::kReadData);
+      cause = Utf8Literal("应答超过 64 MiB");
+      break;
+    }
+    if (got > 0) sink(std::string_view(reinterpret_cast<const char*>(chunk.get()), got));
+    if (read == 0) break;
+  }
 }
 
 // The raw header text, asked for twice: once for its size, once for the text.
@@ -235,7 +269,9 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
   const bool textOnly = options.bodyUse == ResponseBodyUse::kTextOnly;
   Text receivedText;
   Bytes received;
-  if (textOnly) {
+  if (options.bodySink) {
+    StreamBody(api, handles.request, readError, readCause, options.bodySink);
+  } else if (textOnly) {
     receivedText = ReadBody<Text>(api, handles.request, readError, readCause);
   } else {
     received = ReadBody<Bytes>(api, handles.request, readError, readCause);
@@ -260,6 +296,7 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
   if (options.mergeCookies && options.cookies.has_value()) {
     options.newCookies = MergeCookies(*options.cookies, options.newCookies);
   }
+  if (options.bodySink) return finish(Text());  // the body went to the sink
   switch (options.bodyUse) {
     case ResponseBodyUse::kTextOnly:
       return finish(DecodeResponseBody(std::move(receivedText), regex));

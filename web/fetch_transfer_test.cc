@@ -446,6 +446,38 @@ TEST_F(FetchFixture, ABodyPastTheLimitFailsTheReadAndIsDropped) {
   }
 }
 
+// A caller with a sink gets every byte, in order, as it arrives, NUL bytes
+// included, and nothing is kept; the status and headers are read as ever.
+TEST_F(FetchFixture, ABodySinkGetsEveryByteAndNothingIsKept) {
+  api_.SetRawHeaders("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\n\r\n");
+  api_.SetBodyChunks({"var a", std::string("\0b", 2), "c;"});
+  std::string streamed;
+  int calls = 0;
+  options_.bodySink = [&](std::string_view bytes) {
+    streamed += bytes;
+    ++calls;
+  };
+  EXPECT_EQ(S(Fetch()), "");
+  EXPECT_EQ(streamed, std::string("var a\0bc;", 9));
+  EXPECT_EQ(calls, 3);
+  EXPECT_TRUE(options_.responseBytes.empty());
+  EXPECT_EQ(S(options_.status), "200 OK");
+  EXPECT_EQ(S(options_.newCookies), "a=1");
+}
+
+TEST_F(FetchFixture, ABodySinkStopsAtTheCapWithTheCause) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::vector<std::string> chunks(kMaxResponseBodyBytes / kPiece, std::string(kPiece, 'b'));
+  chunks.push_back("!");
+  api_.SetBodyChunks(std::move(chunks));
+  std::size_t streamed = 0;
+  options_.bodySink = [&](std::string_view bytes) { streamed += bytes.size(); };
+  Fetch();
+  EXPECT_EQ(options_.status, Utf8Literal("713 读取数据失败!"));
+  EXPECT_EQ(options_.failureCause, Utf8Literal("应答超过 64 MiB"));
+  EXPECT_LE(streamed, kMaxResponseBodyBytes);
+}
+
 TEST_F(FetchFixture, ABodyWithANulByteIsCutInTheTextButKeptInTheBytes) {
   api_.SetBodyChunks({std::string("ab\0cd", 5)});
   EXPECT_EQ(S(Fetch()), "ab");
