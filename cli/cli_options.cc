@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "cli/exit_code.h"
+
 #if __has_include("dalvex_version.h")
 #include "dalvex_version.h"
 #define DALVEX_CLI_VERSION_TEXT ::dalvex::kVersion
@@ -120,17 +122,17 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
       return parsed;
     } catch (const CLI::ParseError& error) {
       PrintUsageError(app, error.what(), err);
-      parsed.exitCode = 2;
+      parsed.exitCode = kExitUsage;
       return parsed;
     }
     if (!options.from.empty() && !options.to.empty() && options.from > options.to) {
       PrintUsageError(app, "--from " + options.from + " is after --to " + options.to, err);
-      parsed.exitCode = 2;
+      parsed.exitCode = kExitUsage;
       return parsed;
     }
   } catch (const std::exception& error) {
     err << "dalvex-cli: " << error.what() << "\n";
-    parsed.exitCode = 2;
+    parsed.exitCode = kExitUsage;
     return parsed;
   }
 
