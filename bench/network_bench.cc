@@ -38,8 +38,8 @@
 // time per request, no handshake), and wall / floor over the later queries
 // alone, which find the connection open and so have no handshake to pay.
 //
-// In today's shape the retired table page answers 302 to another host name
-// of the service itself, so the 404 that follows is logged by the service
+// In today's shape the retired table page answers 302 to the service's own
+// loopback address (not the link's), so the 404 that follows is logged by the service
 // but does not cross the link: one FetchPage call, two HTTP exchanges, one of
 // them over the link. (A real service's other host would be a second
 // connection over the link.)

@@ -172,11 +172,14 @@ namespace {
 FakeAnswer TablePageAnswer(const FakeFundData& data, const FakeFundServiceOptions& options,
                            std::uint16_t port, const std::string& target) {
   if (options.shape == ServiceShape::kJsonHistory) {
-    // The page moved to another host name, where it no longer exists.
+    // The page moved to another address, where it no longer exists. The
+    // address is written as a number: a minimal system may have no name
+    // for "localhost" (no /etc/hosts), and Wine's WinHTTP then cannot
+    // follow the redirect at all.
     const std::size_t question = target.find('?');
     const std::string query = question == std::string::npos ? "" : target.substr(question);
     const std::string location =
-        "http://localhost:" + std::to_string(port) + "/F10DataApi.aspx" + query;
+        "http://127.0.0.1:" + std::to_string(port) + "/F10DataApi.aspx" + query;
     return {302,
             "Found",
             {{"Location", location}, {"Content-Type", "text/html; charset=utf-8"}},

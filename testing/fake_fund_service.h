@@ -8,9 +8,8 @@
 //   edate). Like the real service it cuts pages by its own size and may ignore
 //   "per".
 // - kJsonHistory, the service as it is today: the fund list as before, but
-//   the table page answers 302 to "http://localhost:<port>/F10DataApi.aspx?..."
-//   (another host name on the same loopback address), where the path answers
-//   404.
+//   the table page answers 302 to "http://127.0.0.1:<port>/F10DataApi.aspx?..."
+//   (another path of the same loopback service), where it answers 404.
 //
 // In both shapes "/f10/lsjz" serves the JSON history service: fundCode,
 // pageIndex, pageSize (capped at the service's own page size), startDate,

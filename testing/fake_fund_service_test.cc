@@ -151,11 +151,11 @@ TEST(FakeFundService, JsonShapeRedirectsTheTablePageToAHostWhereItIsNotFound) {
   const RawResponse moved = RawExchange(port, "/f10/F10DataApi.aspx" + query);
   EXPECT_EQ(moved.status, 302);
   const std::string location =
-      "http://localhost:" + std::to_string(port) + "/F10DataApi.aspx" + query;
+      "http://127.0.0.1:" + std::to_string(port) + "/F10DataApi.aspx" + query;
   EXPECT_NE(moved.head.find("\r\nLocation: " + location + "\r\n"), std::string::npos) << moved.head;
   EXPECT_EQ(moved.body.find("pages:"), std::string::npos);
 
-  const RawResponse gone = RawExchange(port, "/F10DataApi.aspx" + query, {{"Host", "localhost"}});
+  const RawResponse gone = RawExchange(port, "/F10DataApi.aspx" + query);
   EXPECT_EQ(gone.status, 404);
   EXPECT_EQ(gone.body.find("pages:"), std::string::npos);
 
