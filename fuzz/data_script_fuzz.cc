@@ -61,15 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (std::size_t i = 0; i < history.days.size(); ++i) {
     const HistoryDay& day = history.days[i];
-    if (!IsDateText(day.dateText)) __builtin_trap();
-    if (i > 0 && !(history.days[i - 1].dateText > day.dateText)) __builtin_trap();
+    if (!IsDateText(DateTextOf(day.dayNumber))) __builtin_trap();
+    if (i > 0 && !(history.days[i - 1].dayNumber > day.dayNumber)) __builtin_trap();
     if (day.rise != (day.changePercent > 0) || day.fall != (day.changePercent < 0)) {
       __builtin_trap();
     }
-    HistoryDay byText = day;
-    byText.weekdayIndex = HistoryDay::kWeekdayFromDateText;
-    if (WeekdayIndex(day) != WeekdayIndex(byText)) __builtin_trap();
-    if (WeekdayIndex(day) < -1 || WeekdayIndex(day) > 4) __builtin_trap();
+    const HistoryDay byText = DayDatedBy(DateTextOf(day.dayNumber));
+    if (day.weekdayIndex != byText.weekdayIndex || day.dayNumber != byText.dayNumber) {
+      __builtin_trap();
+    }
+    if (day.weekdayIndex < -1 || day.weekdayIndex > 4) __builtin_trap();
   }
 
   // A range from the data's own bytes: a cut never adds a day.

@@ -23,13 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!page.error.empty()) __builtin_trap();
   if (page.totalCount < 0 || page.totalCount > (std::int64_t{1} << 53)) __builtin_trap();
+  if (page.dateTexts.size() != page.days.size()) __builtin_trap();
+  for (const Text& dateText : page.dateTexts) {
+    if (dateText.find('\0') != Text::npos) __builtin_trap();
+  }
   for (const HistoryDay& day : page.days) {
-    if (day.dateText.find('\0') != Text::npos) __builtin_trap();
     if (day.rise != (day.changePercent > 0) || day.fall != (day.changePercent < 0)) {
       __builtin_trap();
     }
     if (!std::isnan(day.changePercent) && !std::isfinite(day.changePercent)) __builtin_trap();
-    const int weekday = WeekdayIndex(day);
+    const int weekday = day.weekdayIndex;
     if (weekday < -1 || weekday > 4) __builtin_trap();
   }
 

@@ -41,11 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Text& row : rows) {
     if (row.compare(0, kRowPrefix.size(), kRowPrefix) != 0) __builtin_trap();
     HistoryDay day = DayFromTableRow(row);
-    if (!day.dateText.empty() && row.find(day.dateText) == Text::npos) __builtin_trap();
     if (day.rise && FindText(row, "tor bold red") == -1) __builtin_trap();
     if (day.fall && FindText(row, "tor bold grn") == -1) __builtin_trap();
     if (day.changePercent == day.changePercent && row.find('%') == Text::npos) __builtin_trap();
-    const int weekday = WeekdayIndex(day);
+    const int weekday = day.weekdayIndex;
     if (weekday < -1 || weekday > 4) __builtin_trap();
     marks += (day.rise ? 1 : 0) + (day.fall ? 1 : 0);
     days.push_back(std::move(day));

@@ -32,12 +32,11 @@ Text ScriptReferer(const HistoryRequest& request) {
 }
 
 // The day of a date text as days since 1970-01-01, or nothing when it is no
-// date (an OLE date counts days from 1899-12-30: 1970-01-01 is day 25569).
+// date.
 std::optional<std::int32_t> DayNumber(const Text& dateText) {
-  constexpr double kUnixEpochOleDay = 25569;
-  const double ole = TextToDate(dateText).oleDate;
-  if (ole == kMinimumOleDate) return std::nullopt;
-  return static_cast<std::int32_t>(std::floor(ole) - kUnixEpochOleDay);
+  const std::int32_t number = DayDatedBy(dateText).dayNumber;
+  if (number == HistoryDay::kUndated) return std::nullopt;
+  return number;
 }
 
 }  // namespace
@@ -47,9 +46,8 @@ HistoryDays DaysInRange(HistoryDays days, const Text& startDate, const Text& end
   const std::optional<std::int32_t> last = DayNumber(endDate);
   if (!first && !last) return days;
   std::erase_if(days, [&](const HistoryDay& day) {
-    const std::optional<std::int32_t> number = DayNumber(day.dateText);
-    if (!number) return true;
-    return (first && *number < *first) || (last && *number > *last);
+    if (day.dayNumber == HistoryDay::kUndated) return true;
+    return (first && day.dayNumber < *first) || (last && day.dayNumber > *last);
   });
   return days;
 }
@@ -108,7 +106,7 @@ ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, FundView& 
   // side open.
   const std::optional<std::int32_t> first = request.bounded ? DayNumber(request.startDate) : std::nullopt;
   const std::optional<std::int32_t> last = request.bounded ? DayNumber(request.endDate) : std::nullopt;
-  result.days = DaysOfSeries(series, first.value_or(std::numeric_limits<std::int32_t>::min()),
+  result.days = DaysOfSeries(std::move(series), first.value_or(std::numeric_limits<std::int32_t>::min()),
                              last.value_or(std::numeric_limits<std::int32_t>::max()));
   return ScriptOutcome::kCounted;
 }

@@ -10,17 +10,13 @@ namespace {
 
 HistoryDays Days(const std::vector<const char*>& dates) {
   HistoryDays days;
-  for (const char* date : dates) {
-    HistoryDay day;
-    day.dateText = date;
-    days.push_back(day);
-  }
+  for (const char* date : dates) days.push_back(DayDatedBy(date));
   return days;
 }
 
 std::vector<std::string> Dates(const HistoryDays& days) {
   std::vector<std::string> dates;
-  for (const HistoryDay& day : days) dates.emplace_back(day.dateText.c_str());
+  for (const HistoryDay& day : days) dates.emplace_back(DateTextOf(day.dayNumber).c_str());
   return dates;
 }
 

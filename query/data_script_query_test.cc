@@ -140,8 +140,8 @@ TEST(DataScriptQuery, TheRangeIsCutFromTheWholeSeriesByDate) {
   const std::vector<FundDay> inRange = service.data().DaysInRange(kCode, "2026-06-01", "2026-09-30");
   ASSERT_GT(inRange.size(), 50u);
   EXPECT_EQ(result.days.size(), inRange.size());
-  EXPECT_EQ(result.days.front().dateText, Text(inRange.front().DateText().c_str()));
-  EXPECT_EQ(result.days.back().dateText, Text(inRange.back().DateText().c_str()));
+  EXPECT_EQ(DateTextOf(result.days.front().dayNumber), Text(inRange.front().DateText().c_str()));
+  EXPECT_EQ(DateTextOf(result.days.back().dayNumber), Text(inRange.back().DateText().c_str()));
   ExpectStatistics(view, inRange);
 }
 

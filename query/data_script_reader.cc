@@ -119,7 +119,10 @@ class PointReader {
       ++out_.summary.undatedPoints;
       return;
     }
-    out_.points.push_back({day, change_});
+    HistoryDay point;
+    point.dayNumber = day;
+    point.changePercent = change_;
+    out_.points.push_back(point);
   }
 
   bool TooDeep() {
@@ -143,25 +146,25 @@ class PointReader {
 // the series oldest first, so it is reversed in place unless it is out of
 // order, which alone needs the sort.
 void OrderAndDeduplicate(DataScriptSeries& series) {
-  std::vector<DataScriptPoint>& points = series.points;
-  const auto older = [](const DataScriptPoint& a, const DataScriptPoint& b) { return a.day < b.day; };
+  HistoryDays& points = series.points;
+  const auto older = [](const HistoryDay& a, const HistoryDay& b) { return a.dayNumber < b.dayNumber; };
   if (std::is_sorted(points.begin(), points.end(), older)) {
     // Equal dates stay in the order written once the run of each is
     // reversed back after the reversal of the whole.
     std::reverse(points.begin(), points.end());
     for (auto run = points.begin(); run != points.end();) {
       const auto end = std::find_if(run, points.end(),
-                                    [&](const DataScriptPoint& p) { return p.day != run->day; });
+                                    [&](const HistoryDay& p) { return p.dayNumber != run->dayNumber; });
       std::reverse(run, end);
       run = end;
     }
   } else {
     std::stable_sort(points.begin(), points.end(),
-                     [](const DataScriptPoint& a, const DataScriptPoint& b) { return a.day > b.day; });
+                     [](const HistoryDay& a, const HistoryDay& b) { return a.dayNumber > b.dayNumber; });
   }
   const auto kept = std::unique(points.begin(), points.end(),
-                                [](const DataScriptPoint& a, const DataScriptPoint& b) {
-                                  return a.day == b.day;
+                                [](const HistoryDay& a, const HistoryDay& b) {
+                                  return a.dayNumber == b.dayNumber;
                                 });
   series.summary.repeatedDates = static_cast<std::int64_t>(points.end() - kept);
   points.erase(kept, points.end());
@@ -181,28 +184,6 @@ constexpr std::int32_t kLastDay =
     std::chrono::sys_days{std::chrono::year{2199} / std::chrono::December / 31}
         .time_since_epoch()
         .count();
-
-// 0 Monday ... 4 Friday, -1 Saturday or Sunday.
-std::int8_t WeekdayIndexOf(std::int32_t dayNumber) {
-  const unsigned iso = std::chrono::weekday{std::chrono::sys_days{std::chrono::days{dayNumber}}}
-                           .iso_encoding();  // 1 Monday ... 7 Sunday
-  return iso <= 5 ? static_cast<std::int8_t>(iso - 1) : std::int8_t{-1};
-}
-
-Text DateTextOf(std::int32_t dayNumber) {
-  using namespace std::chrono;
-  const year_month_day date{sys_days{days{dayNumber}}};
-  const int y = static_cast<int>(date.year());
-  const unsigned m = static_cast<unsigned>(date.month());
-  const unsigned d = static_cast<unsigned>(date.day());
-  const char text[10] = {static_cast<char>('0' + y / 1000),    static_cast<char>('0' + y / 100 % 10),
-                         static_cast<char>('0' + y / 10 % 10), static_cast<char>('0' + y % 10),
-                         '-',
-                         static_cast<char>('0' + m / 10),      static_cast<char>('0' + m % 10),
-                         '-',
-                         static_cast<char>('0' + d / 10),      static_cast<char>('0' + d % 10)};
-  return Text(text, sizeof text);
-}
 
 }  // namespace
 
@@ -416,24 +397,22 @@ DataScriptSeries DataScriptReader::Finish() {
   return std::move(series_);
 }
 
-HistoryDays DaysOfSeries(const DataScriptSeries& series, std::int32_t firstDay,
-                         std::int32_t lastDay) {
-  HistoryDays days;
-  // Newest first: the range is one run of the points.
-  const auto newest = std::find_if(series.points.begin(), series.points.end(),
-                                   [&](const DataScriptPoint& p) { return p.day <= lastDay; });
-  const auto pastOldest = std::find_if(newest, series.points.end(),
-                                       [&](const DataScriptPoint& p) { return p.day < firstDay; });
-  days.reserve(static_cast<std::size_t>(pastOldest - newest));
-  for (auto point = newest; point != pastOldest; ++point) {
-    HistoryDay day;
-    day.dateText = DateTextOf(point->day);
-    day.weekdayIndex = WeekdayIndexOf(point->day);
-    day.changePercent = point->changePercent;
-    day.rise = point->changePercent > 0;
-    day.fall = point->changePercent < 0;
-    days.push_back(std::move(day));
+HistoryDays DaysOfSeries(DataScriptSeries&& series, std::int32_t firstDay, std::int32_t lastDay) {
+  HistoryDays days = std::move(series.points);
+  // Newest first: the range is one run of the points, moved to the front.
+  const auto newest = std::find_if(days.begin(), days.end(),
+                                   [&](const HistoryDay& p) { return p.dayNumber <= lastDay; });
+  const auto pastOldest = std::find_if(newest, days.end(),
+                                       [&](const HistoryDay& p) { return p.dayNumber < firstDay; });
+  days.erase(pastOldest, days.end());
+  days.erase(days.begin(), newest);
+  for (HistoryDay& day : days) {
+    day.weekdayIndex = WeekdayIndexOf(day.dayNumber);
+    day.rise = day.changePercent > 0;
+    day.fall = day.changePercent < 0;
   }
+  // A range of a few days out of a long series gives back the rest.
+  if (days.capacity() > 2 * days.size() + 64) days.shrink_to_fit();
   return days;
 }
 
@@ -447,7 +426,7 @@ DataScriptHistory ReadDataScript(std::string_view script) {
   DataScriptSeries series = ReadDataScriptSeries(script);
   DataScriptHistory history = std::move(series.summary);
   if (history.kind == DataScriptKind::kHistory) {
-    history.days = DaysOfSeries(series, kFirstDay, kLastDay);
+    history.days = DaysOfSeries(std::move(series), kFirstDay, kLastDay);
   }
   return history;
 }

@@ -50,18 +50,13 @@ struct DataScriptHistory {
   std::int64_t repeatedDates = 0;
 };
 
-// One point of the series, compact (16 bytes) while the script's body is
-// still held: its Beijing date as days since 1970-01-01, and its change.
-struct DataScriptPoint {
-  std::int32_t day = 0;
-  double changePercent = 0;  // NaN when none
-};
-
 // The series as read, before its days are made: `days` of the result stay
-// empty, `points` holds one point per date, newest first.
+// empty, `points` holds one point per date, newest first, each with only
+// its Beijing date (dayNumber) and its change (NaN when none) set. They are
+// already days, so that making the days takes no second copy.
 struct DataScriptSeries {
   DataScriptHistory summary;  // kind, error and the point counts
-  std::vector<DataScriptPoint> points;
+  HistoryDays points;
 };
 
 // Reads the script as its bytes arrive, so its body is never held whole:
@@ -111,9 +106,8 @@ class DataScriptReader {
 DataScriptSeries ReadDataScriptSeries(std::string_view script);
 
 // The days of `series` from `firstDay` to `lastDay` inclusive (days since
-// 1970-01-01), newest first.
-HistoryDays DaysOfSeries(const DataScriptSeries& series, std::int32_t firstDay,
-                         std::int32_t lastDay);
+// 1970-01-01), newest first. The series' points become the days.
+HistoryDays DaysOfSeries(DataScriptSeries&& series, std::int32_t firstDay, std::int32_t lastDay);
 
 // ReadDataScriptSeries, then every day of the series.
 DataScriptHistory ReadDataScript(std::string_view script);

@@ -29,7 +29,7 @@ std::string Script(const std::string& series) {
 
 std::vector<std::string> Dates(const DataScriptHistory& history) {
   std::vector<std::string> dates;
-  for (const HistoryDay& day : history.days) dates.emplace_back(day.dateText.c_str());
+  for (const HistoryDay& day : history.days) dates.emplace_back(DateTextOf(day.dayNumber).c_str());
   return dates;
 }
 
@@ -270,13 +270,15 @@ TEST(DataScriptReader, AHundredThousandPointsAreRead) {
   const std::int64_t dated = history.points - history.undatedPoints;
   EXPECT_EQ(history.points, 100000);
   EXPECT_EQ(static_cast<std::int64_t>(history.days.size()), dated);
-  EXPECT_EQ(history.days.front().dateText, Text("2020-09-24"));
-  EXPECT_EQ(history.days.back().dateText, Text("1970-01-01"));
-  // The weekday the reader gives each day is the one its date text has.
+  EXPECT_EQ(DateTextOf(history.days.front().dayNumber), Text("2020-09-24"));
+  EXPECT_EQ(DateTextOf(history.days.back().dayNumber), Text("1970-01-01"));
+  // The weekday the reader gives each day is the one its date text has, as
+  // a table row or a JSON row with that date would be counted.
   for (const HistoryDay& day : history.days) {
-    HistoryDay byText = day;
-    byText.weekdayIndex = HistoryDay::kWeekdayFromDateText;
-    ASSERT_EQ(WeekdayIndex(day), WeekdayIndex(byText)) << day.dateText.c_str();
+    const Text dateText = DateTextOf(day.dayNumber);
+    const HistoryDay byText = DayDatedBy(dateText);
+    ASSERT_EQ(day.weekdayIndex, byText.weekdayIndex) << dateText.c_str();
+    ASSERT_EQ(day.dayNumber, byText.dayNumber) << dateText.c_str();
   }
 }
 

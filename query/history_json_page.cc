@@ -174,14 +174,17 @@ HistoryJsonPage ParseHistoryJsonPage(const Bytes& body) {
   if (!list->is_array()) return Failed("应答的 LSJZList 不是数组");
 
   page.days.reserve(list->size());
+  page.dateTexts.reserve(list->size());
   for (const Json& row : *list) {
     if (!row.is_object()) continue;  // not a row at all
-    HistoryDay day;
-    if (const Json* date = Member(row, "FSRQ")) day.dateText = TextOf(*date);
+    Text dateText;
+    if (const Json* date = Member(row, "FSRQ")) dateText = TextOf(*date);
+    HistoryDay day = DayDatedBy(dateText);
+    page.dateTexts.push_back(std::move(dateText));
     if (const Json* change = Member(row, "JZZZL")) day.changePercent = ChangeOf(*change);
     day.rise = day.changePercent > 0;
     day.fall = day.changePercent < 0;
-    page.days.push_back(std::move(day));
+    page.days.push_back(day);
   }
   return page;
 }

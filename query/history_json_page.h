@@ -33,6 +33,8 @@ struct HistoryJsonPage {
   // 0, falls when below 0, and is neither when JZZZL is 0, empty, missing or
   // not a number.
   HistoryDays days;
+  // Each row's FSRQ as sent, beside its day: rows are told apart by it.
+  std::vector<Text> dateTexts;
 };
 
 // `body` is the answer's bytes as they arrived (UTF-8).

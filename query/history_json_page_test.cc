@@ -33,7 +33,8 @@ TEST(HistoryJsonPage, ReadsDatesAndChangesOfARealPageInOrder) {
   ASSERT_TRUE(page.ok) << page.error;
   EXPECT_EQ(page.totalCount, 511);
   ASSERT_EQ(page.days.size(), 4u);
-  EXPECT_EQ(page.days[0].dateText, Text("2020-09-24"));
+  EXPECT_EQ(page.dateTexts[0], Text("2020-09-24"));
+  EXPECT_EQ(DateTextOf(page.days[0].dayNumber), Text("2020-09-24"));
   EXPECT_TRUE(page.days[0].fall);
   EXPECT_FALSE(page.days[0].rise);
   EXPECT_DOUBLE_EQ(page.days[0].changePercent, -3.81);

@@ -113,15 +113,15 @@ bool CollectJsonHistory(const HistoryRequest& request, FundView& view, QueryResu
       pageCount = std::min(result.announcedPages, kMostPagesBelieved);
     }
     std::int64_t fresh = 0;
-    for (HistoryDay& day : parsed.days) {
+    for (std::size_t row = 0; row < parsed.days.size(); ++row) {
       // The window handles its events between rows, as it does while table
       // rows are cut.
       PumpEvents();
-      if (!day.dateText.empty() &&
-          !seenDates.emplace(day.dateText.data(), day.dateText.size()).second) {
+      const Text& dateText = parsed.dateTexts[row];
+      if (!dateText.empty() && !seenDates.emplace(dateText.data(), dateText.size()).second) {
         continue;
       }
-      result.days.push_back(std::move(day));
+      result.days.push_back(parsed.days[row]);
       ++fresh;
     }
     newRows += fresh;

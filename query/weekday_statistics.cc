@@ -124,7 +124,7 @@ FundStatistics ComputeWeekdayStatistics(const HistoryDays& days, const WeekdayTa
   FundStatistics statistics;
   std::array<std::vector<double>, 5> changes;
   for (const HistoryDay& day : days) {
-    const int index = WeekdayIndex(day);
+    const int index = day.weekdayIndex;
     if (index < 0) continue;
     const auto slot = static_cast<std::size_t>(index);
     const bool hasChange = !std::isnan(day.changePercent);

@@ -16,8 +16,7 @@ const char* const kWeekDates[] = {"2020-08-31", "2020-09-01", "2020-09-02", "202
                                   "2020-09-04", "2020-09-05", "2020-09-06"};
 
 HistoryDay Day(int weekday, bool rise, bool fall, double change) {
-  HistoryDay day;
-  day.dateText = kWeekDates[weekday - 1];  // 1 = Monday ... 7 = Sunday
+  HistoryDay day = DayDatedBy(kWeekDates[weekday - 1]);  // 1 = Monday ... 7 = Sunday
   day.rise = rise;
   day.fall = fall;
   day.changePercent = change;
@@ -165,8 +164,7 @@ TEST(WeekdayStatisticsTest, PerWeekdayFiguresFromTheDays) {
       Day(7, false, false, 0.0),
   };
   // A day without a valid date is the tally's Friday.
-  HistoryDay undated;
-  undated.dateText = "no date";
+  HistoryDay undated = DayDatedBy("no date");
   undated.rise = true;
   undated.changePercent = 4.25;
   days.push_back(undated);

@@ -15,10 +15,6 @@ namespace dalvex {
 
 namespace {
 
-// DayOfWeek numbers Monday 2 ... Friday 6; Sunday 1 and Saturday 7 have no tally.
-constexpr int kMonday = 2;
-constexpr int kFriday = 6;
-
 void CountOne(std::int32_t& count) {
   // More rows than a 32-bit count holds cannot fit in memory as Text, but the
   // count stays defined even then.
@@ -60,20 +56,12 @@ HistoryDay DayFromTableRow(const Text& row) {
   static const Text kRiseClass = "tor bold red";
   static const Text kFallClass = "tor bold grn";
 
-  HistoryDay day;
   // Every row begins with "日期", so this is its first cell, the date.
-  day.dateText = TextBetween(row, kDateLeft, kDateRight);
+  HistoryDay day = DayDatedBy(TextBetween(row, kDateLeft, kDateRight));
   day.rise = FindText(row, kRiseClass) >= 1;
   day.fall = FindText(row, kFallClass) >= 1;
   day.changePercent = ChangeOfRow(row);
   return day;
-}
-
-int WeekdayIndex(const HistoryDay& day) {
-  if (day.weekdayIndex != HistoryDay::kWeekdayFromDateText) return day.weekdayIndex;
-  // A text that is no date gives 100-01-01, a Friday.
-  const int weekday = DayOfWeek(TextToDate(day.dateText));
-  return weekday >= kMonday && weekday <= kFriday ? weekday - kMonday : -1;
 }
 
 double SharePercent(std::int32_t part, const WeekdayTally& tally) {
@@ -89,7 +77,7 @@ double FallPercent(const WeekdayTally& tally) { return SharePercent(tally.falls,
 WeekdayTallies TallyDays(const HistoryDays& days) {
   WeekdayTallies tallies{};
   for (const HistoryDay& day : days) {
-    const int index = WeekdayIndex(day);
+    const int index = day.weekdayIndex;
     if (index < 0) continue;
     WeekdayTally& tally = tallies[static_cast<std::size_t>(index)];
     if (day.rise) CountOne(tally.rises);

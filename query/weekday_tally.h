@@ -27,11 +27,6 @@ using WeekdayTallies = std::array<WeekdayTally, 5>;  // [0] Monday ... [4] Frida
 // percentage is its change.
 HistoryDay DayFromTableRow(const Text& row);
 
-// The weekday a day counts under: 0 Monday ... 4 Friday, or -1 for a
-// Saturday or Sunday. A date text that is no date counts as 100-01-01, a
-// Friday.
-int WeekdayIndex(const HistoryDay& day);
-
 // The rise / fall percentage of a weekday as its label shows it: rounded to
 // two decimals, NaN when the weekday has no counted day.
 double RisePercent(const WeekdayTally& tally);

@@ -63,12 +63,14 @@ bool SetDwordOption(wh::WinHttpApi& api, wh::HINTERNET request, wh::DWORD option
   return api.WinHttpSetOption(request, option, &value, sizeof(value)) != 0;
 }
 
-// What a body buffer reserves before its first byte: room for every page
-// the program reads but the fund list.
-constexpr std::size_t kFirstBodyReserve = 256u << 10;
+// What a body buffer reserves before its first byte: room for most pages the
+// program reads (a JSON page, a table page), and below the allocator's
+// large-block size, so that freeing it does not move glibc's threshold up
+// and leave every later buffer resident after it is freed.
+constexpr std::size_t kFirstBodyReserve = 64u << 10;
 
 // Makes room for `needed` bytes. A body that outgrows the first reservation
-// is given room up to the limit at once, so no byte past the first 256 KiB
+// is given room up to the limit at once, so no byte past the first 64 KiB
 // is ever moved to a larger buffer: a growing body is held once, not once in
 // the old buffer and once in the new. A reservation is address space only;
 // memory is taken as the bytes arrive.
@@ -124,9 +126,10 @@ Buffer ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status, Text& 
 // same read errors end it.
 void StreamBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status, Text& cause,
                 const std::function<void(std::string_view)>& sink) {
-  // Up to the chunk size ReadBody asks for; left uninitialised, so only the
-  // pages a read writes are ever touched.
-  constexpr std::size_t kStreamChunkBytes = kMaxReadChunkBytes;
+  // Left uninitialised, so only the pages a read writes are ever touched;
+  // small, so it is an ordinary heap block (see kFirstBodyReserve). A
+  // larger body only takes more reads.
+  constexpr std::size_t kStreamChunkBytes = 64u << 10;
   const auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(kStreamChunkBytes);
   std::size_t total = 0;
   for (;;) {

@@ -466,7 +466,9 @@ TEST_F(FetchFixture, ABodySinkGetsEveryByteAndNothingIsKept) {
 }
 
 TEST_F(FetchFixture, ABodySinkStopsAtTheCapWithTheCause) {
-  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  // Pieces smaller than the sink's read buffer: the scripted service gives
+  // one piece a read and drops what does not fit.
+  constexpr std::size_t kPiece = std::size_t{16} << 10;
   std::vector<std::string> chunks(kMaxResponseBodyBytes / kPiece, std::string(kPiece, 'b'));
   chunks.push_back("!");
   api_.SetBodyChunks(std::move(chunks));

@@ -433,6 +433,10 @@ std::size_t CurlTransfer::OnWrite(char* data, std::size_t size, std::size_t coun
     transfer->paused_ = true;
     return CURL_WRITEFUNC_PAUSE;
   }
+  // The buffer is given its full room once, not doubled on the way there.
+  if (transfer->buffer_.capacity() < kMaxBufferedBytes + CURL_MAX_WRITE_SIZE) {
+    transfer->buffer_.reserve(kMaxBufferedBytes + CURL_MAX_WRITE_SIZE);
+  }
   transfer->buffer_.append(data, length);
   return length;
 }

@@ -63,7 +63,11 @@ class CurlTransfer {
   // lines); a longer head fails the response instead of filling memory.
   static constexpr std::size_t kMaxHeadBytes = 256 * 1024;
   // Body bytes buffered before the transfer waits for the caller to read.
-  static constexpr std::size_t kMaxBufferedBytes = 256 * 1024;
+  // Kept below the allocator's large-block size (128 KiB in glibc), with
+  // room for one more write, so the buffer lives in the ordinary heap: a
+  // large block given back raises glibc's threshold for the next ones, and
+  // every buffer after that stays resident after it is freed.
+  static constexpr std::size_t kMaxBufferedBytes = 64 * 1024;
 
   explicit CurlTransfer(TransferSettings settings);
   ~CurlTransfer();
