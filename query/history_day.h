@@ -37,6 +37,8 @@ struct HistoryDay {
   bool operator==(const HistoryDay&) const = default;
 };
 
+static_assert(sizeof(HistoryDay) == 16, "a day of history is kept in 16 bytes");
+
 using HistoryDays = std::vector<HistoryDay>;
 
 // A day dated by a text as the service writes it ("2020-09-24"), read by
