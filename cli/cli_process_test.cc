@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "testing/fake_fund_service.h"
+#include "testing/hostile_service.h"
 
 extern char** environ;
 
@@ -277,6 +278,54 @@ TEST(CliProcessFailureTest, AFailedRequestIsWorseThanAnUnknownCode) {
   EXPECT_NE(run.err.find("dalvex-cli: 999999: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("dalvex-cli: 110020: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("500"), std::string::npos) << run.err;
+}
+
+// Each way the service can misbehave, told truly from outside: the exit
+// code says whether the count is complete, partial or failed, and standard
+// error names what went wrong in the status line's words.
+TEST(CliProcessFailureTest, EachMisbehaviourIsToldAsWhatItIs) {
+  const struct {
+    HostileCase hostileCase;
+    HostileTarget target;
+    ServiceShape shape;
+    int exitCode;
+    std::string told;  // on standard error
+  } cases[] = {
+      // A runaway page count: what the real pages held, counted once, and
+      // partial, not 175,000 days.
+      {HostileCase::kPagesInt32Max, HostileTarget::kTablePages, ServiceShape::kTablePages, 3,
+       "部分完成"},
+      {HostileCase::kPagesNegative, HostileTarget::kTablePages, ServiceShape::kTablePages, 3,
+       "服务给出的页数 -5 不可信"},
+      // A fund list that is no list is not the user's unknown code.
+      {HostileCase::kBinaryGarbage, HostileTarget::kFundList, ServiceShape::kTablePages, 3,
+       "基金列表不可用（应答不是基金列表）"},
+      // Four faults the numbered text alone would tell as one.
+      {HostileCase::kRedirectLoop, HostileTarget::kEveryRequest, ServiceShape::kJsonHistory, 3,
+       "712 服务器未响应!（重定向过多或无法跟随）"},
+      {HostileCase::kHugeHeaderLine, HostileTarget::kEveryRequest, ServiceShape::kJsonHistory, 3,
+       "712 服务器未响应!（应答头过长）"},
+      {HostileCase::kNotHttpStatusLine, HostileTarget::kEveryRequest, ServiceShape::kJsonHistory,
+       3, "712 服务器未响应!（应答不是 HTTP）"},
+      {HostileCase::kHugeBody, HostileTarget::kFundList, ServiceShape::kJsonHistory, 3,
+       "713 读取数据失败!（应答超过 64 MiB）"},
+  };
+  for (const auto& c : cases) {
+    HostileOptions options;
+    options.target = c.target;
+    options.shape = c.shape;
+    options.hugeBodyBytes = 65ull << 20;
+    HostileService service(c.hostileCase, options);
+    ASSERT_TRUE(service.ok());
+    const ProgramRun run =
+        RunProgram({HostileService::kFundCode, "--service", service.BaseUrl(), "--format", "json"});
+    const std::string name = HostileCaseName(c.hostileCase);
+    EXPECT_EQ(run.exitCode, c.exitCode) << name << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.told), std::string::npos) << name << "\n" << run.err;
+    const json document = json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << name << "\n" << run.out;
+    EXPECT_EQ(document["exit_code"], c.exitCode) << name;
+  }
 }
 
 TEST(CliProcessFailureTest, BadArgumentsPrintUsageAndExitWithTwo) {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -210,16 +211,26 @@ TEST_P(DataScriptFails, HistoryComesWholeFromTheJsonPages) {
   EXPECT_TRUE(Contains(run.view.LastStatus(), "数据来自历史净值接口")) << run.view.LastStatus().c_str();
   EXPECT_TRUE(Contains(run.view.LastStatus(), "基金数据脚本不可用"));
   EXPECT_EQ(CountPath(service.Requests(), "/f10/lsjz"), 3u);
-  // The numbered error text, then its cause where this side knows it.
-  if (GetParam() == HostileCase::kHugeBody) {
-    EXPECT_EQ(run.result.scriptFailure, Utf8Literal("713 读取数据失败!（应答超过 64 MiB）"));
+  // The numbered error text, then its cause where this side knows it: four
+  // faults that the number alone would tell as one.
+  const std::map<HostileCase, std::string> told = {
+      {HostileCase::kHugeBody, "713 读取数据失败!（应答超过 64 MiB）"},
+      {HostileCase::kRedirectLoop, "712 服务器未响应!（重定向过多或无法跟随）"},
+      {HostileCase::kHugeHeaderLine, "712 服务器未响应!（应答头过长）"},
+      {HostileCase::kHttp09, "712 服务器未响应!（应答不是 HTTP）"},
+      {HostileCase::kNotHttpStatusLine, "712 服务器未响应!（应答不是 HTTP）"},
+  };
+  if (const auto expected = told.find(GetParam()); expected != told.end()) {
+    EXPECT_EQ(run.result.scriptFailure, Utf8Literal(expected->second));
+    EXPECT_TRUE(Contains(run.view.LastStatus(), expected->second)) << run.view.LastStatus().c_str();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, DataScriptFails,
                          ::testing::Values(HostileCase::kResetMidBody, HostileCase::kRedirectLoop,
                                            HostileCase::kHugeBody, HostileCase::kHugeHeaderLine,
-                                           HostileCase::kBinaryGarbage, HostileCase::kHttp09),
+                                           HostileCase::kBinaryGarbage, HostileCase::kHttp09,
+                                           HostileCase::kNotHttpStatusLine),
                          [](const auto& info) { return std::string(HostileCaseName(info.param)); });
 
 // Table rows ("<tr><td>...</tr>") that arrived whole in `bytes`.

@@ -111,7 +111,8 @@ std::vector<HostileCase> AllHostileCases() {
           HostileCase::kHugeBody,          HostileCase::kHugeHeaderLine,
           HostileCase::kPagesInt32Max,     HostileCase::kPagesNegative,
           HostileCase::kPagesTwentyDigits, HostileCase::kEmptyPagesWithoutEnd,
-          HostileCase::kBinaryGarbage,     HostileCase::kHttp09};
+          HostileCase::kBinaryGarbage,     HostileCase::kHttp09,
+          HostileCase::kNotHttpStatusLine};
 }
 
 const char* HostileCaseName(HostileCase hostileCase) {
@@ -140,6 +141,8 @@ const char* HostileCaseName(HostileCase hostileCase) {
       return "BinaryGarbage";
     case HostileCase::kHttp09:
       return "Http09";
+    case HostileCase::kNotHttpStatusLine:
+      return "NotHttpStatusLine";
   }
   return "Unknown";
 }
@@ -371,6 +374,14 @@ std::vector<HostileService::Step> HostileService::Misbehave(const HttpRequest& r
     }
     case HostileCase::kHttp09:
       return {Step{Kind::kSend, body, 0, 0}, Step{Kind::kClose, "", 0, 0}};
+    case HostileCase::kNotHttpStatusLine: {
+      // Another protocol's greeting where the status line belongs; the rest
+      // is a well-formed answer.
+      const std::string answer = Head(normal.status, normal.reason, normal.headers, body.size());
+      return {Step{Kind::kSend, "SSH-2.0-OpenSSH_9.2" + answer.substr(answer.find("\r\n")) + body,
+                   0, 0},
+              Step{Kind::kClose, "", 0, 0}};
+    }
   }
   return {Step{Kind::kSend, normal.Bytes(), 0, 0}};
 }

@@ -41,6 +41,7 @@ enum class HostileCase {
   kEmptyPagesWithoutEnd,  // "pages:99999" / TotalCount 1999980; rows on page 1 only
   kBinaryGarbage,         // 200 OK with garbageBytes of random bytes (NUL included) as body
   kHttp09,                // the body alone, no status line or headers, then close
+  kNotHttpStatusLine,     // "SSH-2.0-OpenSSH_9.2" as the first line, then headers and body
 };
 
 std::vector<HostileCase> AllHostileCases();

@@ -270,10 +270,20 @@ TEST(HostileService, Http09SendsTheBodyAloneAndCloses) {
   EXPECT_EQ(answer.bytes.find("HTTP/"), std::string::npos);
 }
 
+TEST(HostileService, NotHttpStatusLineAnswersWithAnotherProtocolsGreeting) {
+  HostileOptions options;
+  options.target = HostileTarget::kFundList;
+  HostileService service(HostileCase::kNotHttpStatusLine, options);
+  const RawResponse answer = RawExchange(PortOf(service.BaseUrl()), "/js/fundcode_search.js");
+  EXPECT_EQ(answer.bytes.rfind("SSH-2.0-OpenSSH_9.2\r\n", 0), 0u);
+  EXPECT_EQ(answer.bytes.find("HTTP/"), std::string::npos);
+  EXPECT_NE(answer.bytes.find("\r\n\r\nvar r = [[\"000001\","), std::string::npos);
+}
+
 TEST(HostileService, EveryCaseHasItsOwnName) {
   std::vector<std::string> names;
   for (HostileCase c : AllHostileCases()) names.push_back(HostileCaseName(c));
-  EXPECT_EQ(names.size(), 12u);
+  EXPECT_EQ(names.size(), 13u);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
 }

@@ -37,6 +37,9 @@ class ScriptedWinHttp : public platform::winhttp::WinHttpApi {
   // The `occurrence`-th call (1-based) of `function` fails: false, or a null
   // handle for the open calls.
   void FailCall(const std::string& function, int occurrence = 1);
+  // What LastError gives after a failed call (default 0, unknown).
+  void SetLastError(DWORD error) { lastError_ = error; }
+  DWORD LastError() override { return lastError_; }
   // The raw response header text (UTF-8 here, served as UTF-16).
   // Default: "HTTP/1.1 200 OK\r\n\r\n".
   void SetRawHeaders(const std::string& utf8);
@@ -134,6 +137,7 @@ class ScriptedWinHttp : public platform::winhttp::WinHttpApi {
   std::vector<std::string> chunks_;
   std::size_t nextChunk_ = 0;
   std::vector<DWORD> readRequests_;
+  DWORD lastError_ = 0;
   std::function<void(platform::winhttp::URL_COMPONENTS&)> adjustCrack_;
 
   // The handles are the addresses of these roles.

@@ -1,5 +1,6 @@
 #include "web/fetch_errors.h"
 
+#include "platform/winhttp/winhttp_api.h"
 #include "text/utf8_literal.h"
 
 namespace dalvex {
@@ -34,6 +35,20 @@ Text FetchErrorText(FetchError error) {
       return Utf8Literal("713 读取数据失败!");
   }
   return Text();
+}
+
+Text AnswerFailureCause(std::uint32_t systemError) {
+  namespace wh = platform::winhttp;
+  switch (systemError) {
+    case wh::kErrorRedirectFailed:
+      return Utf8Literal("重定向过多或无法跟随");
+    case wh::kErrorHeaderSizeOverflow:
+      return Utf8Literal("应答头过长");
+    case wh::kErrorInvalidServerResponse:
+      return Utf8Literal("应答不是 HTTP");
+    default:
+      return Text();
+  }
 }
 
 }  // namespace dalvex

@@ -2,6 +2,8 @@
 // The numbered error texts FetchPage leaves in its status output: a
 // three-digit code, a blank and a message in code page 936.
 
+#include <cstdint>
+
 #include "text/text_types.h"
 
 namespace dalvex {
@@ -23,5 +25,11 @@ enum class FetchError {
 };
 
 Text FetchErrorText(FetchError error);
+
+// A few words on why an answer could not be taken, from the system's last
+// error after the request was sent: too many redirects, a response head
+// too long, an answer that is not HTTP. Empty for any other error, whose
+// numbered text says enough.
+Text AnswerFailureCause(std::uint32_t systemError);
 
 }  // namespace dalvex

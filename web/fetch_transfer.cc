@@ -177,6 +177,7 @@ bool ReadRawHeaders(wh::WinHttpApi& api, wh::HINTERNET request, Text& headers) {
 }  // namespace
 
 Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, RegexObject& regex) {
+  options.failureCause.clear();
   TransferHandles handles(api);
   // Every way out but four closes the handles and then lets the window handle
   // what is waiting; the quiet ones (no platform, credentials, the two
@@ -257,12 +258,18 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
   // A body whose length a DWORD cannot state would go out cut short.
   if (body.size() > kMaxBodyBytes) return fail(FetchError::kSendRequest);
   const wh::DWORD bodyLength = static_cast<wh::DWORD>(body.size());
+  // A failed exchange names its cause when the numbered text alone would
+  // hide it; the system's last error is read before any other call.
+  const auto failWithCause = [&](FetchError error) {
+    options.failureCause = AnswerFailureCause(api.LastError());
+    return fail(error);
+  };
   if (!api.WinHttpSendRequest(handles.request, nullptr, 0, body.empty() ? nullptr : body.data(),
                               bodyLength, bodyLength, 0)) {
-    return fail(FetchError::kSendRequest);
+    return failWithCause(FetchError::kSendRequest);
   }
   if (!api.WinHttpReceiveResponse(handles.request, nullptr)) {
-    return fail(FetchError::kReceiveResponse);
+    return failWithCause(FetchError::kReceiveResponse);
   }
 
   // The body is read into the form the caller wants kept; only a caller

@@ -480,6 +480,39 @@ TEST_F(FetchFixture, ABodySinkStopsAtTheCapWithTheCause) {
   EXPECT_LE(streamed, kMaxResponseBodyBytes);
 }
 
+// The numbered text of a failed send or receive stays as it is; the
+// system's last error adds the cause only where the number would hide one
+// of several faults. A cause from an earlier fetch never carries over.
+TEST_F(FetchFixture, AFailedExchangeNamesItsCauseFromTheLastError) {
+  const struct {
+    const char* failing;
+    wh::DWORD lastError;
+    const char* status;
+    const char* cause;
+  } cases[] = {
+      {"WinHttpReceiveResponse", wh::kErrorRedirectFailed, "712 服务器未响应!", "重定向过多或无法跟随"},
+      {"WinHttpReceiveResponse", wh::kErrorHeaderSizeOverflow, "712 服务器未响应!", "应答头过长"},
+      {"WinHttpReceiveResponse", wh::kErrorInvalidServerResponse, "712 服务器未响应!",
+       "应答不是 HTTP"},
+      {"WinHttpReceiveResponse", wh::kErrorTimeout, "712 服务器未响应!", ""},
+      {"WinHttpReceiveResponse", 0, "712 服务器未响应!", ""},
+      {"WinHttpSendRequest", wh::kErrorInvalidServerResponse, "711 发送请求失败!",
+       "应答不是 HTTP"},
+      {"WinHttpSendRequest", wh::kErrorCannotConnect, "711 发送请求失败!", ""},
+  };
+  for (const auto& c : cases) {
+    ScriptedWinHttp api;
+    api.FailCall(c.failing);
+    api.SetLastError(c.lastError);
+    FetchOptions options;
+    options.failureCause = Text("from an earlier fetch");
+    FetchPageVia(api, Text("http://example.com/"), options);
+    EXPECT_EQ(options.status, Utf8Literal(c.status)) << c.failing << " " << c.lastError;
+    EXPECT_EQ(options.failureCause, Utf8Literal(c.cause)) << c.failing << " " << c.lastError;
+    EXPECT_EQ(api.OpenHandles(), 0);
+  }
+}
+
 TEST_F(FetchFixture, ABodyWithANulByteIsCutInTheTextButKeptInTheBytes) {
   api_.SetBodyChunks({std::string("ab\0cd", 5)});
   EXPECT_EQ(S(Fetch()), "ab");

@@ -323,7 +323,10 @@ std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
     transfer->headBytes_ = 0;
   }
   transfer->headBytes_ += length;
-  if (transfer->headBytes_ > kMaxHeadBytes) return 0;  // aborts the exchange
+  if (transfer->headBytes_ > kMaxHeadBytes) {
+    transfer->headTooLarge_ = true;
+    return 0;  // aborts the exchange
+  }
   if (!line.empty()) {
     transfer->headLines_.emplace_back(line);
     return length;
@@ -600,6 +603,39 @@ CurlTransfer::BodyState CurlTransfer::WaitForBody() {
   if (Buffered() == 0) Drive([&] { return Buffered() > 0; });
   if (Buffered() > 0) return BodyState::kData;
   return finished_ && result_ == CURLE_OK ? BodyState::kEnd : BodyState::kError;
+}
+
+DWORD CurlTransfer::FailureCode() const {
+  if (setupFailed_) return kErrorConnectionError;
+  if (!finished_ || result_ == CURLE_OK) return 0;
+  if (headTooLarge_) return kErrorHeaderSizeOverflow;
+  switch (result_) {
+    // libcurl refuses a header line past its own bound (100 KiB) before it
+    // reaches us, as running out of memory; newer releases name it.
+    case CURLE_OUT_OF_MEMORY:
+      return responseStarted_ && !finalHeadDone_ ? kErrorHeaderSizeOverflow
+                                                 : kErrorConnectionError;
+#if LIBCURL_VERSION_NUM >= 0x080600
+    case CURLE_TOO_LARGE:
+      return kErrorHeaderSizeOverflow;
+#endif
+    case CURLE_TOO_MANY_REDIRECTS:
+      return kErrorRedirectFailed;
+    // libcurl takes an answer whose first line is no HTTP status line for
+    // HTTP/0.9, which it refuses as a protocol it does not support.
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_WEIRD_SERVER_REPLY:
+      return kErrorInvalidServerResponse;
+    case CURLE_OPERATION_TIMEDOUT:
+      return kErrorTimeout;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return kErrorNameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+      return kErrorCannotConnect;
+    default:
+      return kErrorConnectionError;
+  }
 }
 
 std::size_t CurlTransfer::Take(void* out, std::size_t count) {

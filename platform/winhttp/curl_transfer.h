@@ -19,6 +19,7 @@
 
 #include "platform/winhttp/header_block.h"
 #include "platform/winhttp/proxy_list.h"
+#include "platform/winhttp/winhttp_api.h"
 
 namespace dalvex::platform::winhttp {
 
@@ -82,6 +83,9 @@ class CurlTransfer {
   // complete. False when it does not arrive within the time-out, the
   // connection ends first, or a redirect cannot be followed.
   bool Receive();
+  // Why the exchange failed, as WinHTTP numbers it (kErrorTimeout ...); 0
+  // while it has not failed.
+  DWORD FailureCode() const;
 
   enum class BodyState { kData, kEnd, kError };
   // Runs until body bytes are buffered or the transfer ends. kData as long
@@ -134,6 +138,7 @@ class CurlTransfer {
   int redirects_ = 0;
   std::optional<Hop> nextHop_;  // set once a redirect response's head is in
   bool redirectFailed_ = false;
+  bool headTooLarge_ = false;  // the response head passed kMaxHeadBytes
   std::string expectedRequestLine_;
   bool tunnelling_ = false;
   std::string cookieLine_;  // the caller's Cookie value when libcurl's engine is on

@@ -116,9 +116,15 @@ int TotalTimeout(const Timeouts& t) {
 bool ValidTimeout(int value) { return value >= -1; }
 int Limit(int value) { return value > 0 ? value : 0; }
 
+// Why the calling thread's last send or receive failed, as Windows keeps it
+// per thread.
+thread_local DWORD lastError = 0;
+
 class CurlWinHttp final : public WinHttpApi {
  public:
   CurlWinHttp() { globalOk_ = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }
+
+  DWORD LastError() override { return lastError; }
 
   BOOL WinHttpCheckPlatform() override { return globalOk_ ? kTrue : kFalse; }
 
@@ -314,14 +320,18 @@ class CurlWinHttp final : public WinHttpApi {
       request->transfer = std::make_unique<CurlTransfer>(settings);
     }
     // The network part runs without the registry lock.
-    return request->transfer->Send() ? kTrue : kFalse;
+    if (request->transfer->Send()) return kTrue;
+    lastError = request->transfer->FailureCode();
+    return kFalse;
   }
 
   BOOL WinHttpReceiveResponse(HINTERNET handle, void* reserved) override {
     Request* request = FindRequestWithTransfer(handle);
     if (request == nullptr || reserved != nullptr || request->received) return kFalse;
     request->received = request->transfer->Receive();
-    return request->received ? kTrue : kFalse;
+    if (request->received) return kTrue;
+    lastError = request->transfer->FailureCode();
+    return kFalse;
   }
 
   BOOL WinHttpQueryDataAvailable(HINTERNET handle, DWORD* bytesAvailable) override {

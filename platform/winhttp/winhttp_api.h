@@ -65,9 +65,22 @@ struct URL_COMPONENTS {
   DWORD dwExtraInfoLength = 0;
 };
 
+// WinHTTP's numbers for why an exchange failed, as its last error gives them.
+inline constexpr DWORD kErrorTimeout = 12002;                // ERROR_WINHTTP_TIMEOUT
+inline constexpr DWORD kErrorNameNotResolved = 12007;        // ERROR_WINHTTP_NAME_NOT_RESOLVED
+inline constexpr DWORD kErrorCannotConnect = 12029;          // ERROR_WINHTTP_CANNOT_CONNECT
+inline constexpr DWORD kErrorConnectionError = 12030;        // ERROR_WINHTTP_CONNECTION_ERROR
+inline constexpr DWORD kErrorInvalidServerResponse = 12152;  // ERROR_WINHTTP_INVALID_SERVER_RESPONSE
+inline constexpr DWORD kErrorRedirectFailed = 12156;         // ERROR_WINHTTP_REDIRECT_FAILED
+inline constexpr DWORD kErrorHeaderSizeOverflow = 12183;     // ERROR_WINHTTP_HEADER_SIZE_OVERFLOW
+
 class WinHttpApi {
  public:
   virtual ~WinHttpApi() = default;
+
+  // The calling thread's last error, read right after a call failed: why
+  // it failed, in WinHTTP's numbers (0 when unknown).
+  virtual DWORD LastError() { return 0; }
 
   virtual BOOL WinHttpCheckPlatform() = 0;
   virtual BOOL WinHttpCrackUrl(LPCWSTR url, DWORD urlLength, DWORD flags,

@@ -114,6 +114,8 @@ class LoadedWinHttp final : public WinHttpApi {
  public:
   explicit LoadedWinHttp(const wchar_t* fileName) : library_(fileName) {}
 
+  DWORD LastError() override { return ::GetLastError(); }
+
   BOOL WinHttpCheckPlatform() override {
     return library_.complete && library_.checkPlatform() ? kTrue : kFalse;
   }
@@ -325,10 +327,6 @@ class LoadedWinHttp final : public WinHttpApi {
   static constexpr ::DWORD kQueryRawHeadersCrlf = 22;
   // The largest response head taken, in characters: the Linux side's bound.
   static constexpr ::DWORD kMaxHeadBytes = 256 * 1024;
-  // ERROR_WINHTTP_HEADER_SIZE_OVERFLOW
-  static constexpr ::DWORD kErrorHeaderSizeOverflow = 12183;
-  // ERROR_WINHTTP_TIMEOUT
-  static constexpr ::DWORD kErrorTimeout = 12002;
 
   WinHttpLibrary library_;
   ExchangeDeadlines deadlines_;
