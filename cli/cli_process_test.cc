@@ -328,6 +328,38 @@ TEST(CliProcessFailureTest, EachMisbehaviourIsToldAsWhatItIs) {
   }
 }
 
+// The JSON history pages misbehaving one way each: a count with pages
+// missing is partial (exit 3), never "done", and a refused request is told
+// as refused.
+TEST(CliProcessFailureTest, AHistoryWithPagesMissingIsPartial) {
+  const struct {
+    const char* what;
+    HistoryFault fault;
+    std::string told;
+    const char* completeness;
+  } cases[] = {
+      {"a page that repeats the one before", {HistoryFault::Kind::kRepeatPreviousPage, "", -1},
+       "部分完成", "partial"},
+      {"a page cut mid-body on every try", {HistoryFault::Kind::kCloseMidBody, "", -1}, "部分完成",
+       "partial"},
+      {"the service refusing the request",
+       {HistoryFault::Kind::kBody, R"({"Data":"","ErrCode":-999,"ErrMsg":"","TotalCount":0})", -1},
+       "服务拒绝了请求（ErrCode -999）", "partial"},
+  };
+  for (const auto& c : cases) {
+    FakeFundServiceOptions options = Options(ServiceShape::kJsonHistory);
+    options.serveDataScript = false;
+    FakeFundService service(TwoFunds(), options);
+    service.SetHistoryFault(2, c.fault);
+    const ProgramRun run = RunProgram({"110020", "--service", service.BaseUrl(), "--format", "json"});
+    EXPECT_EQ(run.exitCode, 3) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.told), std::string::npos) << c.what << "\n" << run.err;
+    const json document = json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << c.what << "\n" << run.out;
+    EXPECT_EQ(document["funds"][0]["completeness"], c.completeness) << c.what << "\n" << run.out;
+  }
+}
+
 TEST(CliProcessFailureTest, BadArgumentsPrintUsageAndExitWithTwo) {
   FakeFundService service(TwoFunds(), Options(ServiceShape::kTablePages));
   const std::string base = service.BaseUrl();
