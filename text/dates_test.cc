@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "text/gbk_chars.h"
+#include "platform/codepage/gbk_chars.h"
 #include "text/text_cut.h"
 #include "text/text_test_support.h"
 
@@ -14,6 +14,7 @@ namespace dalvex {
 
 namespace {
 
+namespace gbk = platform::gbk;
 using test_text::FullWidth;
 using test_text::T;
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/gbk_chars.h"
+#include "platform/codepage/gbk_chars.h"
 #include "text/pump_events.h"
 #include "text/text_array_ops.h"
 #include "text/text_cut.h"
@@ -24,7 +24,7 @@ using test_text::Array;
 using test_text::T;
 using test_text::V;
 
-const Text kQuote(gbk::kQuoteMarker);  // "#引号"
+const Text kQuote(platform::gbk::kQuoteMarker);  // "#引号"
 const Text kDatePrefix = Utf8Literal("日期");
 
 struct BetweenCase {
