@@ -180,8 +180,4 @@ ScopedClassOverride::~ScopedClassOverride() {
   }
 }
 
-ClassFactory FailingFactory(HResult result) {
-  return [result](std::uint32_t, Dispatch**) { return result; };
-}
-
 }  // namespace dalvex::platform::com
