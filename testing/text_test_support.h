@@ -12,9 +12,7 @@
 
 #include "text/text_types.h"
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 
 // Two-byte characters whose trail byte is an ASCII letter: the cases that
 // show whether a scan steps over trail bytes.
@@ -72,9 +70,12 @@ inline std::string Show(std::string_view text) {
   return out + "\"";
 }
 
-}  // namespace testing_support
+}  // namespace dalvex::testing_support
 
-// Failure messages show a TextArray with its non-ASCII bytes in hex.
+namespace dalvex {
+
+// Failure messages show a TextArray with its non-ASCII bytes in hex (beside
+// TextArray, where GoogleTest looks for it).
 inline void PrintTo(const TextArray& array, std::ostream* os) {
   *os << "{";
   bool first = true;
