@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/gui_test_support.h"
 #include "app/main_window.h"
 #include "app/toolkit_setup.h"
 #include "app/window_pump.h"
 #include "query/query_fund.h"
 #include "testing/fake_fund_service.h"
+#include "testing/fltk/gui_test_support.h"
 #include "text/pump_events.h"
 
 namespace dalvex {
@@ -47,13 +47,13 @@ FakeFundData ServiceData() {
                                                int closingSignal) {
   InitialiseToolkit();
   MainWindow window;
-  gui_test::ShowAndWait(window);
+  testing_support::ShowAndWait(window);
   window.编辑框_基金代码.value("000001");
   window.onQuery = [&] { QueryFund(window, Text(base)); };
   int pumps = 0;
   InstallEventPump([&] {
     if (++pumps == closeAtPump) {
-      gui_test::QueueCloseRequest(window.window());
+      testing_support::QueueCloseRequest(window.window());
       XSync(fl_display, False);
       const char closing = 'c';
       if (write(closingSignal, &closing, 1) != 1) std::_Exit(4);

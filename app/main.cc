@@ -13,16 +13,16 @@
 #include "app/toolkit_setup.h"
 #include "app/window_pump.h"
 #include "dalvex_version.h"
+#include "query/program_exit.h"
 #include "query/query_fund.h"
 #include "text/pump_events.h"
 
 namespace dalvex {
 namespace {
 
-constexpr int kUsageError = 2;
-
 // Reads the command line, which holds nothing but --help or --version: prints
-// what they ask for and returns 0, or a short usage error and returns 2.
+// what they ask for and returns kExitOk, or a short usage error and returns
+// kExitUsage.
 // Returns -1 when there is nothing on the command line, and the window opens.
 // None of this needs a display.
 int ReadCommandLine(int argc, char** argv) {
@@ -39,7 +39,7 @@ int ReadCommandLine(int argc, char** argv) {
     return app.exit(request);  // --help or --version, printed to standard output
   } catch (const CLI::ParseError& error) {
     std::cerr << "dalvex: " << error.what() << "\nRun 'dalvex --help' for the options.\n";
-    return kUsageError;
+    return kExitUsage;
   }
   return -1;
 }

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/gui_test_support.h"
 #include "app/toolkit_setup.h"
 #include "app/window_pump.h"
 #include "query/weekday_tally.h"
+#include "testing/fltk/gui_test_support.h"
 #include "text/pump_events.h"
 #include "text/text_cut.h"
 #include "text/utf8_literal.h"
@@ -25,7 +25,7 @@ namespace dalvex {
 
 namespace {
 
-using gui_test::Drain;
+using testing_support::Drain;
 
 std::string LabelOf(const Fl_Widget& widget) {
   return widget.label() != nullptr ? widget.label() : "";
@@ -86,13 +86,13 @@ class MainWindowTest : public testing::Test {
 // ---- Layout and initial state -------------------------------------------
 
 TEST_F(MainWindowTest, WindowHasItsCaptionPlaceSizeAndIcon) {
-  gui_test::ShowAndWait(main());
+  testing_support::ShowAndWait(main());
   Fl_Window& window = main().window();
   EXPECT_STREQ(window.label(), "Dalvex");
   EXPECT_EQ(window.x(), 50);
   EXPECT_EQ(window.y(), 50);
   XWindowAttributes attributes;
-  ASSERT_TRUE(XGetWindowAttributes(fl_display, gui_test::XidOf(window), &attributes));
+  ASSERT_TRUE(XGetWindowAttributes(fl_display, testing_support::XidOf(window), &attributes));
   EXPECT_EQ(attributes.width, 413);
   EXPECT_EQ(attributes.height, 308);
 
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, WindowHasItsCaptionPlaceSizeAndIcon) {
   unsigned long items = 0;
   unsigned long remaining = 0;
   unsigned char* data = nullptr;
-  ASSERT_EQ(XGetWindowProperty(fl_display, gui_test::XidOf(window),
+  ASSERT_EQ(XGetWindowProperty(fl_display, testing_support::XidOf(window),
                                XInternAtom(fl_display, "_NET_WM_ICON", False), 0, 4096, False,
                                XA_CARDINAL, &type, &format, &items, &remaining, &data),
             Success);
@@ -337,8 +337,8 @@ TEST_F(MainWindowTest, ClickOnQueryRunsTheQueryInsideTheClick) {
     EXPECT_EQ(main().busyDepth(), 1);
     TallyWeekdays(TextArray(), main());
   };
-  gui_test::ShowAndWait(main());
-  gui_test::QueueClick(main().window(), main().按钮_查询);
+  testing_support::ShowAndWait(main());
+  testing_support::QueueClick(main().window(), main().按钮_查询);
   Drain();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(main().busyDepth(), 0);
@@ -365,49 +365,49 @@ void PumpQueued() {
 
 TEST_F(MainWindowTest, SecondClickDuringAQueryRunsANestedQueryAndTheOuterWritesLast) {
   InstallWindowEventPump(main());
-  gui_test::ShowAndWait(main());
+  testing_support::ShowAndWait(main());
   Fl_Window& window = main().window();
 
   // An empty spot of the window, and the pointer's look there when idle.
-  gui_test::MovePointer(window, 8, 290);
+  testing_support::MovePointer(window, 8, 290);
   Drain();
-  const gui_test::PointerImage idle = gui_test::CurrentPointerImage();
+  const testing_support::PointerImage idle = testing_support::CurrentPointerImage();
   ASSERT_GT(idle.width, 0);
 
   std::vector<std::string> log;
-  gui_test::PointerImage outerBusy;
-  gui_test::PointerImage nestedBusy;
-  gui_test::PointerImage busyAfterNested;
-  gui_test::PointerImage busyOverInput;
+  testing_support::PointerImage outerBusy;
+  testing_support::PointerImage nestedBusy;
+  testing_support::PointerImage busyAfterNested;
+  testing_support::PointerImage busyOverInput;
   int depthInNested = 0;
   int depthAfterNested = 0;
   int runs = 0;
   main().onQuery = [&] {
     if (++runs == 1) {
       log.push_back("outer starts");
-      outerBusy = gui_test::CurrentPointerImage();
-      gui_test::QueueClick(window, main().按钮_查询);
+      outerBusy = testing_support::CurrentPointerImage();
+      testing_support::QueueClick(window, main().按钮_查询);
       PumpQueued();  // the second click is handled here, inside the outer query
       depthAfterNested = main().busyDepth();
-      busyAfterNested = gui_test::CurrentPointerImage();
+      busyAfterNested = testing_support::CurrentPointerImage();
       // Over an edit box the pointer stays busy while the query runs.
-      gui_test::MovePointer(window, main().编辑框1开始.x() + 5, main().编辑框1开始.y() + 5);
+      testing_support::MovePointer(window, main().编辑框1开始.x() + 5, main().编辑框1开始.y() + 5);
       PumpQueued();
-      busyOverInput = gui_test::CurrentPointerImage();
-      gui_test::MovePointer(window, 8, 290);
+      busyOverInput = testing_support::CurrentPointerImage();
+      testing_support::MovePointer(window, 8, 290);
       PumpQueued();
       TallyWeekdays(RowsOf("2020-08-31", 3), main());  // Mondays: the outer result
       log.push_back("outer ends");
     } else {
       log.push_back("nested starts");
       depthInNested = main().busyDepth();
-      nestedBusy = gui_test::CurrentPointerImage();
+      nestedBusy = testing_support::CurrentPointerImage();
       TallyWeekdays(RowsOf("2020-09-01", 2), main());  // Tuesdays
       log.push_back("nested ends");
     }
   };
 
-  gui_test::QueueClick(window, main().按钮_查询);
+  testing_support::QueueClick(window, main().按钮_查询);
   Drain();
 
   EXPECT_THAT(log,
@@ -425,17 +425,17 @@ TEST_F(MainWindowTest, SecondClickDuringAQueryRunsANestedQueryAndTheOuterWritesL
   EXPECT_EQ(nestedBusy, outerBusy);
   EXPECT_EQ(busyAfterNested, outerBusy);
   EXPECT_EQ(busyOverInput, outerBusy);
-  EXPECT_EQ(gui_test::CurrentPointerImage(), idle);
+  EXPECT_EQ(testing_support::CurrentPointerImage(), idle);
   // Once idle, an edit box shows its own pointer again.
-  gui_test::MovePointer(window, main().编辑框1开始.x() + 5, main().编辑框1开始.y() + 5);
+  testing_support::MovePointer(window, main().编辑框1开始.x() + 5, main().编辑框1开始.y() + 5);
   Drain();
-  const gui_test::PointerImage overInputIdle = gui_test::CurrentPointerImage();
+  const testing_support::PointerImage overInputIdle = testing_support::CurrentPointerImage();
   EXPECT_NE(overInputIdle, outerBusy);
   EXPECT_NE(overInputIdle, idle);
 }
 
 TEST_F(MainWindowTest, QueryThatThrowsStillEndsTheBusyState) {
-  gui_test::ShowAndWait(main());
+  testing_support::ShowAndWait(main());
   main().onQuery = [] { throw 1; };
   main().RunQuery();
   EXPECT_EQ(main().busyDepth(), 0);
@@ -444,9 +444,9 @@ TEST_F(MainWindowTest, QueryThatThrowsStillEndsTheBusyState) {
 // ---- Closing ------------------------------------------------------------
 
 TEST_F(MainWindowTest, CloseRequestWhileIdleHidesTheWindowAndLaterWritesDoNothing) {
-  gui_test::ShowAndWait(main());
+  testing_support::ShowAndWait(main());
   main().SetLabel(RiseLabel(1), Text("50%"));
-  gui_test::QueueCloseRequest(main().window());
+  testing_support::QueueCloseRequest(main().window());
   Drain();
   EXPECT_TRUE(main().closed());
   EXPECT_FALSE(main().window().shown());
@@ -460,9 +460,9 @@ TEST_F(MainWindowTest, CloseRequestWhileIdleHidesTheWindowAndLaterWritesDoNothin
 }
 
 TEST_F(MainWindowTest, EscapeDoesNotCloseTheWindow) {
-  gui_test::ShowAndWait(main());
-  gui_test::MovePointer(main().window(), 8, 290);
-  gui_test::QueueKey(main().window(), XK_Escape);
+  testing_support::ShowAndWait(main());
+  testing_support::MovePointer(main().window(), 8, 290);
+  testing_support::QueueKey(main().window(), XK_Escape);
   Drain();
   EXPECT_FALSE(main().closed());
   EXPECT_TRUE(main().window().shown());
@@ -472,17 +472,17 @@ TEST_F(MainWindowTest, EscapeDoesNotCloseTheWindow) {
 // writes nowhere and leaves the controls as they were.
 TEST_F(MainWindowTest, WritesOfAQueryAfterTheCloseDoNothing) {
   InstallEventPump([] { Fl::check(); });
-  gui_test::ShowAndWait(main());
+  testing_support::ShowAndWait(main());
   main().onQuery = [&] {
     main().SetLabel(ResultLabel::标签基金名称, Utf8Literal("基金甲"));
-    gui_test::QueueCloseRequest(main().window());
+    testing_support::QueueCloseRequest(main().window());
     PumpQueued();
     EXPECT_TRUE(main().closed());
     main().SetLabel(ResultLabel::标签基金名称, Text());
     TallyWeekdays(RowsOf("2020-08-31", 2), main());
     main().UncheckSinceInception();
   };
-  gui_test::QueueClick(main().window(), main().按钮_查询);
+  testing_support::QueueClick(main().window(), main().按钮_查询);
   Drain();
   EXPECT_TRUE(main().closed());
   EXPECT_EQ(main().busyDepth(), 0);
@@ -499,15 +499,15 @@ TEST_F(MainWindowTest, CloseDuringAQueryEndsTheProgramAtThePump) {
   EXPECT_EXIT(
       {
         InstallWindowEventPump(main());
-        gui_test::ShowAndWait(main());
+        testing_support::ShowAndWait(main());
         main().onQuery = [&] {
           std::fputs("query started\n", stderr);
-          gui_test::QueueCloseRequest(main().window());
+          testing_support::QueueCloseRequest(main().window());
           XSync(fl_display, False);
           PumpEvents();
           std::fputs("query continued\n", stderr);
         };
-        gui_test::QueueClick(main().window(), main().按钮_查询);
+        testing_support::QueueClick(main().window(), main().按钮_查询);
         Drain();
         std::fputs("click returned\n", stderr);
         std::exit(3);

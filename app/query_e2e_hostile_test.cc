@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/query_window_test.h"
 #include "query/query_fund.h"
+#include "testing/fltk/query_window_test.h"
 #include "testing/hostile_service.h"
 
 namespace dalvex {
@@ -19,7 +19,7 @@ namespace {
 
 using namespace testing_support;
 
-class HostileServiceEndToEnd : public QueryWindowTest {
+class HostileServiceEndToEnd : public testing_support::QueryWindowTest {
  protected:
   void QueryFor(const HostileService& service) {
     session_.service = FundServiceAt(Text(service.BaseUrl().c_str()));

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/query_window_test.h"
 #include "query/query_fund.h"
 #include "testing/fake_fund_service.h"
+#include "testing/fltk/query_window_test.h"
 #include "text/pump_events.h"
 
 namespace dalvex {
@@ -31,7 +31,7 @@ FakeFundServiceOptions PresentShape(int latencyMilliseconds = 0) {
   return options;
 }
 
-class PresentServiceEndToEnd : public QueryWindowTest {
+class PresentServiceEndToEnd : public testing_support::QueryWindowTest {
  protected:
   // The window keeps one session for its life, as the program does.
   void QueryAgainst(const std::string& base) {
@@ -77,9 +77,9 @@ TEST_F(PresentServiceEndToEnd, TheDataScriptInOneRequestThenASecondQueryCostsTwo
                               " 天，数据来自基金数据脚本");
   // The fund list, the table page (302, then 404 on the other host), then the
   // data script with the Referer a browser sends from the fund's page.
-  const std::vector<std::string> expected = {
-      "/js/fundcode_search.js", TableTarget("000001"),
-      "/F10DataApi.aspx?type=lsjz&code=000001&page=1&per=40", "/pingzhongdata/000001.js"};
+  const std::vector<std::string> expected = {"/js/fundcode_search.js", TableTarget("000001"),
+                                             "/F10DataApi.aspx?type=lsjz&code=000001&page=1&per=40",
+                                             "/pingzhongdata/000001.js"};
   EXPECT_EQ(service.RequestTargets(), expected);
   EXPECT_EQ(service.Requests().back().Header("Referer").value_or(""),
             "http://fund.eastmoney.com/000001.html");
@@ -171,12 +171,12 @@ TEST_F(PresentServiceEndToEnd, AClickDuringAQueryRunsANestedQueryAndBothEndTheSa
   // where the running query lets the window handle its events.
   int depthSeen = 0;
   main_->onQuery = [this, &depthSeen] {
-    if (main_->busyDepth() == 1) gui_test::QueueClick(main_->window(), main_->按钮_查询);
+    if (main_->busyDepth() == 1) testing_support::QueueClick(main_->window(), main_->按钮_查询);
     depthSeen = std::max(depthSeen, main_->busyDepth());
     QueryFund(*main_, session_);
   };
   ClickOn(main_->按钮_查询);
-  gui_test::Drain();
+  testing_support::Drain();
 
   EXPECT_EQ(depthSeen, 2);
   EXPECT_EQ(main_->busyDepth(), 0);

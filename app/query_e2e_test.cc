@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/query_window_test.h"
 #include "app/toolkit_setup.h"
 #include "app/window_pump.h"
 #include "query/query_fund.h"
 #include "testing/fake_fund_service.h"
+#include "testing/fltk/query_window_test.h"
 #include "text/pump_events.h"
 
 namespace dalvex {
@@ -24,7 +24,7 @@ namespace {
 
 using namespace testing_support;
 
-class QueryEndToEnd : public QueryWindowTest {
+class QueryEndToEnd : public testing_support::QueryWindowTest {
  protected:
   void QueryAgainst(const std::string& base) {
     main_->onQuery = [this, base] { QueryFund(*main_, Text(base)); };

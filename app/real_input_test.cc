@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shown_window_test.h"
 #include "app/toolkit_setup.h"
 #include "app/window_pump.h"
 #include "query/weekday_tally.h"
+#include "testing/fltk/shown_window_test.h"
 #include "text/pump_events.h"
 #include "text/utf8_literal.h"
 
@@ -24,10 +24,10 @@ namespace dalvex {
 
 namespace {
 
-class RealInputTest : public ShownWindowTest {
+class RealInputTest : public testing_support::ShownWindowTest {
  protected:
   void SetUp() override {
-    ShownWindowTest::SetUp();
+    testing_support::ShownWindowTest::SetUp();
     if (HasFatalFailure()) return;
     main_->onQuery = [this] {
       ++queries_;

@@ -6,15 +6,7 @@
 #include <cstdio>
 
 #include "cli/exit_code.h"
-
-#if __has_include("dalvex_version.h")
 #include "dalvex_version.h"
-#define DALVEX_CLI_VERSION_TEXT ::dalvex::kVersion
-#elif defined(DALVEX_CLI_VERSION)
-#define DALVEX_CLI_VERSION_TEXT DALVEX_CLI_VERSION
-#else
-#define DALVEX_CLI_VERSION_TEXT "0.0.0"
-#endif
 
 namespace dalvex {
 
@@ -82,7 +74,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         "Shows, Monday to Friday, on how many days a fund's net value rose and fell, with\n"
         "the share of rising days, its spread, and whether the weekday matters at all.",
         "dalvex-cli");
-    app.set_version_flag("--version", std::string("dalvex-cli ") + DALVEX_CLI_VERSION_TEXT);
+    app.set_version_flag("--version", std::string("dalvex-cli ") + kVersion);
     app.add_option("CODE", options.codes, "Fund codes, e.g. 110020; several share one fund list")
         ->required()
         ->type_name("")

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "query/program_exit.h"
+
 namespace dalvex {
 
 enum class OutputFormat { kTable, kCsv, kJson };
@@ -33,7 +35,7 @@ struct CliOptions {
 
 struct ParsedCommandLine {
   std::optional<CliOptions> options;  // set when the query should run
-  int exitCode = 0;                   // otherwise: 0 after --help/--version, 2 for bad arguments
+  int exitCode = kExitOk;             // otherwise: after --help/--version, or kExitUsage
 };
 
 // Parses `argv` (argv[0] is the program's name). Help and version go to

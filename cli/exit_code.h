@@ -1,18 +1,11 @@
 #pragma once
-// The terminal program's exit codes, and how one call with several fund
-// codes ends: with the worst outcome of its funds.
+// The terminal program's exit code for one fund's query, and how one call
+// with several fund codes ends: with the worst outcome of its funds.
 
+#include "query/program_exit.h"
 #include "query/query_result.h"
 
 namespace dalvex {
-
-enum ExitCode : int {
-  kExitOk = 0,             // every fund was queried and counted whole
-  kExitFailure = 1,        // the output could not be written (a full disk), or an unexpected error
-  kExitUsage = 2,          // bad arguments: usage printed, nothing fetched
-  kExitRequestFailed = 3,  // a request failed, or the count is partial
-  kExitNoData = 4,         // a code not in the fund list, no rows in the range, a money fund
-};
 
 // The exit code one fund's query ends with. A query that counted its days
 // still ends with kExitRequestFailed when the count is partial (pages failed,

@@ -30,7 +30,8 @@ endif()
 # Header-only libraries from Debian (nlohmann-json, Boost.Math). The cross
 # build must not see the build machine's /usr/include as a whole (its Linux
 # headers would shadow the mingw ones), so it gets a folder that holds links
-# to those libraries alone, for every target, as /usr/include is on Linux.
+# to those libraries alone, reached through the targets find_package gives on
+# Linux: a folder that links one of them must name its target.
 set(DALVEX_HEADER_ONLY_INCLUDE ${CMAKE_BINARY_DIR}/header-only-include)
 file(MAKE_DIRECTORY ${DALVEX_HEADER_ONLY_INCLUDE})
 foreach(library nlohmann boost)
@@ -38,7 +39,8 @@ foreach(library nlohmann boost)
     file(CREATE_LINK /usr/include/${library} ${DALVEX_HEADER_ONLY_INCLUDE}/${library} SYMBOLIC)
   endif()
 endforeach()
-include_directories(SYSTEM ${DALVEX_HEADER_ONLY_INCLUDE})
-if(NOT TARGET nlohmann_json::nlohmann_json)
-  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-endif()
+foreach(target nlohmann_json::nlohmann_json Boost::headers)
+  add_library(${target} INTERFACE IMPORTED)
+  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${DALVEX_HEADER_ONLY_INCLUDE}
+                                             INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${DALVEX_HEADER_ONLY_INCLUDE})
+endforeach()

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "testing/markers_reference.h"
 #include "text/bytes_ops.h"
 #include "text/markers.h"
-#include "text/markers_reference.h"
 #include "text/pump_events.h"
 #include "text/text_array_ops.h"
 #include "text/text_cut.h"
@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (count != 0 || pumps != 0) std::abort();
   } else {
     TextArray expected;
-    const int expectedPumps = ReferenceAllTextsBetween(text, left, right, expected, caseSensitive,
-                                                       maxLength, prefix, keepLeft, start);
+    const int expectedPumps = testing_support::ReferenceAllTextsBetween(
+        text, left, right, expected, caseSensitive, maxLength, prefix, keepLeft, start);
     if (!(actual == expected) || pumps != expectedPumps) std::abort();
   }
 

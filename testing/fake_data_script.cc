@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 namespace {
 
 using std::chrono::sys_days;
@@ -263,6 +261,4 @@ std::string FundDataScript(const FakeFund& fund) {
   return head + series + Tail(fund, xs);
 }
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

@@ -41,12 +41,8 @@
 
 #include "testing/fake_fund_data.h"
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 
 std::string FundDataScript(const FakeFund& fund);
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

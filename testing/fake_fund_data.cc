@@ -9,9 +9,7 @@
 #include "testing/fake_data_script.h"
 #include "testing/fake_history_json.h"
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 namespace {
 
 using std::chrono::day;
@@ -287,6 +285,4 @@ std::array<std::string, 15> ExpectedHistoryStatistics(const std::vector<FundDay>
   });
 }
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 
 enum class DayChange { kRise, kFall, kFlat };
 
@@ -115,6 +113,4 @@ std::array<std::string, 15> ExpectedStatistics(const std::vector<FundDay>& days)
 // MakeTradingDays both give the same texts.
 std::array<std::string, 15> ExpectedHistoryStatistics(const std::vector<FundDay>& days);
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

@@ -10,9 +10,7 @@
 #include "testing/fake_history_json.h"
 #include "testing/loopback_socket.h"
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 namespace {
 
 int HexValue(char c) {
@@ -318,6 +316,4 @@ std::string UnreachableBaseUrl() {
   return "http://127.0.0.1:" + std::to_string(loopback_socket::UnusedLoopbackPort());
 }
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

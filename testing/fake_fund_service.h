@@ -41,9 +41,7 @@
 #include "testing/fake_fund_data.h"
 #include "testing/loopback_server.h"
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 
 enum class ServiceShape {
   kTablePages,   // the table page answers with pages of rows
@@ -175,6 +173,4 @@ std::string UnreachableBaseUrl();
 // when absent. `present` tells absent from empty.
 std::string QueryValue(const std::string& target, const std::string& key, bool* present = nullptr);
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

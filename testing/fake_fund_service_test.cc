@@ -13,9 +13,7 @@
 #include "testing/fake_history_json.h"
 #include "testing/raw_exchange.h"
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 namespace {
 
 using nlohmann::json;
@@ -837,6 +835,4 @@ TEST(OddHistoryBody, EachBodyIsOddInTheWayItsNameSays) {
 }
 
 }  // namespace
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

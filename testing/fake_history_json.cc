@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 namespace {
 
 std::string FourDecimals(double value) {
@@ -184,6 +182,4 @@ std::string OddHistoryBody(HistoryOddity oddity, const std::vector<FundDay>& row
   return "";
 }
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

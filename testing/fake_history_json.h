@@ -13,9 +13,7 @@
 
 #include "testing/fake_fund_data.h"
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 
 // One LSJZList entry: FSRQ the date, DWJZ and LJJZ the net value with four
 // decimals, JZZZL the day's change ("" when there is none), the other fields
@@ -72,6 +70,4 @@ const char* HistoryOddityName(HistoryOddity oddity);
 std::string OddHistoryBody(HistoryOddity oddity, const std::vector<FundDay>& rows,
                            long long totalCount);
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

@@ -5,9 +5,7 @@
 #include <random>
 #include <string_view>
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 namespace {
 
 namespace socket_ops = loopback_socket;
@@ -454,6 +452,4 @@ bool HostileService::SendAll(socket_ops::Socket socket, const char* bytes, std::
   return true;
 }
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

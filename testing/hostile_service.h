@@ -24,9 +24,7 @@
 #include "testing/loopback_server.h"
 #include "testing/loopback_socket.h"
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 
 enum class HostileCase {
   kTrickle,               // the head at once, then the body one byte per trickle interval
@@ -146,6 +144,4 @@ class HostileService {
   std::thread acceptThread_;
 };
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

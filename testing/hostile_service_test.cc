@@ -12,9 +12,7 @@
 #include "testing/process_memory.h"
 #include "testing/raw_exchange.h"
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 namespace {
 
 using std::chrono::milliseconds;
@@ -289,6 +287,4 @@ TEST(HostileService, EveryCaseHasItsOwnName) {
 }
 
 }  // namespace
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

@@ -5,9 +5,7 @@
 
 #include "platform/winhttp/header_block.h"
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 namespace {
 
 // A request head larger than this is not a request we want to serve.
@@ -388,6 +386,4 @@ bool LoopbackServer::RunScript(loopback_socket::Socket fd, const ResponseScript&
   return !Stopping();
 }
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

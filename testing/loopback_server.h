@@ -29,9 +29,7 @@
 
 #include "testing/loopback_socket.h"
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 
 struct HttpRequest {
   std::string method;   // "GET", "CONNECT", ... as sent
@@ -132,6 +130,4 @@ class LoopbackServer {
   std::thread acceptThread_;
 };
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

@@ -14,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 namespace {
 
 // A plain blocking socket client, so the server is checked without any HTTP
@@ -230,6 +228,4 @@ TEST(ResponseHelpers, BuildChunkedBodies) {
 }
 
 }  // namespace
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

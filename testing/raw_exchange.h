@@ -18,9 +18,7 @@
 
 #include "testing/loopback_server.h"
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 
 struct RawResponse {
   enum class End { kClosed, kReset, kTimedOut, kEnough, kNoConnection };
@@ -117,6 +115,4 @@ inline std::uint16_t PortOf(const std::string& baseUrl) {
   return static_cast<std::uint16_t>(std::atoi(baseUrl.substr(baseUrl.rfind(':') + 1).c_str()));
 }
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

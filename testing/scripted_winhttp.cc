@@ -7,9 +7,7 @@
 #include "platform/winhttp/url_cracker.h"
 #include "platform/winhttp/utf16_text.h"
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 
 namespace wh = platform::winhttp;
 
@@ -288,6 +286,4 @@ wh::BOOL ScriptedWinHttp::WinHttpCloseHandle(wh::HINTERNET handle) {
   return wh::kTrue;
 }
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

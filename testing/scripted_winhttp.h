@@ -18,9 +18,7 @@
 
 #include "platform/winhttp/winhttp_api.h"
 
-namespace dalvex {
-
-namespace testing_support {
+namespace dalvex::testing_support {
 
 struct WinHttpCall {
   std::string function;                // "WinHttpOpen", ...
@@ -147,6 +145,4 @@ class ScriptedWinHttp : public platform::winhttp::WinHttpApi {
   int openHandles_ = 0;
 };
 
-}  // namespace testing_support
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

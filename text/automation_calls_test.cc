@@ -10,7 +10,8 @@
 #include "platform/automation/class_registry.h"
 #include "platform/automation/dispatch.h"
 #include "platform/automation/variant.h"
-#include "text/text_test_support.h"
+#include "testing/failing_factory.h"
+#include "testing/text_test_support.h"
 #include "text/utf8_literal.h"
 
 namespace dalvex {
@@ -18,7 +19,7 @@ namespace dalvex {
 namespace {
 
 namespace com = platform::com;
-using test_text::Show;
+using testing_support::Show;
 
 std::string S(const Text& text) { return Show(std::string_view(text.data(), text.size())); }
 
@@ -232,7 +233,7 @@ TEST_F(AutomationCallsTest, CreationReplacesTheHolderOnlyOnSuccess) {
   EXPECT_FALSE(CreateAutomationObject(holder, "No.Such.Object"));
   EXPECT_EQ(holder.Get(), first);
   {
-    com::ScopedClassOverride failing(kBagProgId, com::FailingFactory());
+    com::ScopedClassOverride failing(kBagProgId, testing_support::FailingFactory());
     EXPECT_FALSE(CreateAutomationObject(holder, "Test.Bag"));
     EXPECT_EQ(holder.Get(), first);
   }

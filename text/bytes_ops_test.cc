@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "text/text_test_support.h"
+#include "testing/text_test_support.h"
 
 namespace dalvex {
 
 namespace {
 
-using test_text::T;
-using test_text::V;
+using testing_support::T;
+using testing_support::V;
 
 Bytes B(std::vector<std::uint8_t> bytes) { return Bytes(bytes.begin(), bytes.end()); }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "text/gbk_chars.h"
+#include "platform/codepage/gbk_chars.h"
 
 namespace dalvex {
 
@@ -68,8 +68,8 @@ std::size_t CharMatcher::FindFrom(std::string_view text, std::size_t from) const
 std::size_t BlankLengthAt(std::string_view text, std::size_t pos) {
   const auto b = static_cast<unsigned char>(text[pos]);
   if (b == ' ') return 1;
-  if (b == gbk::kFullWidthSpaceLead && pos + 1 < text.size() &&
-      static_cast<unsigned char>(text[pos + 1]) == gbk::kFullWidthSpaceTrail) {
+  if (b == platform::gbk::kFullWidthSpaceLead && pos + 1 < text.size() &&
+      static_cast<unsigned char>(text[pos + 1]) == platform::gbk::kFullWidthSpaceTrail) {
     return 2;
   }
   return 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "text/gbk_chars.h"
+#include "platform/codepage/gbk_chars.h"
 #include "text/numbers.h"
 
 namespace dalvex {
@@ -75,17 +75,17 @@ DateTime TextToDate(const Text& text) {
 
   DateReader reader(std::string_view(folded.data(), folded.size()));
   const int year = reader.Field(4);
-  reader.SkipSeparator("-./:", gbk::kYear);
+  reader.SkipSeparator("-./:", platform::gbk::kYear);
   const int month = reader.Field(2);
-  reader.SkipSeparator("-./:", gbk::kMonth);
+  reader.SkipSeparator("-./:", platform::gbk::kMonth);
   const int day = reader.Field(2);
-  reader.SkipSeparator("-./: ", gbk::kDay);
+  reader.SkipSeparator("-./: ", platform::gbk::kDay);
   const int hour = reader.Field(2);
-  reader.SkipSeparator("-./:", gbk::kHour);
+  reader.SkipSeparator("-./:", platform::gbk::kHour);
   const int minute = reader.Field(2);
-  reader.SkipSeparator("-./:", gbk::kMinute);
+  reader.SkipSeparator("-./:", platform::gbk::kMinute);
   const int second = reader.Field(2);
-  if (!reader.AtEndOr(gbk::kSecond)) return notADate;
+  if (!reader.AtEndOr(platform::gbk::kSecond)) return notADate;
 
   if (year < 100 || year > 9999 || month < 1 || month > 12) return notADate;
   if (day < 1 || day > DaysInMonth(year, month)) return notADate;

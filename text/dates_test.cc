@@ -6,16 +6,17 @@
 #include <limits>
 #include <string_view>
 
-#include "text/gbk_chars.h"
+#include "platform/codepage/gbk_chars.h"
+#include "testing/text_test_support.h"
 #include "text/text_cut.h"
-#include "text/text_test_support.h"
 
 namespace dalvex {
 
 namespace {
 
-using test_text::FullWidth;
-using test_text::T;
+namespace gbk = platform::gbk;
+using testing_support::FullWidth;
+using testing_support::T;
 
 // Day numbers of the OLE date (days since 1899-12-30).
 constexpr double k20200901 = 44075.0;
@@ -60,7 +61,7 @@ TEST(TextToDateTest, AcceptsEveryDocumentedForm) {
       {T("1899-12-29 06:00:00"), -1.25},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(test_text::Show(test_text::V(c.text)));
+    SCOPED_TRACE(testing_support::Show(testing_support::V(c.text)));
     EXPECT_DOUBLE_EQ(TextToDate(c.text).oleDate, c.expected);
   }
 }
@@ -88,11 +89,11 @@ TEST(TextToDateTest, GivesTheMinimumDateForAnythingElse) {
       T("2020-09-01 23:59:60"),
       T("2020-09-01 15:30:00:"),
       ConcatText(T("2020-09-01"), gbk::kYear),  // a separator in the wrong place
-      ConcatText(T("2020-09-01"), test_text::kZhong),
+      ConcatText(T("2020-09-01"), testing_support::kZhong),
       T("2020-09-01\xB0"),  // a lead byte cut off at the end
   };
   for (const auto& text : cases) {
-    SCOPED_TRACE(test_text::Show(test_text::V(text)));
+    SCOPED_TRACE(testing_support::Show(testing_support::V(text)));
     EXPECT_EQ(TextToDate(text).oleDate, kMinimumOleDate);
   }
 }

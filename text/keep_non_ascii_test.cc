@@ -5,20 +5,21 @@
 #include "platform/automation/apartment.h"
 #include "platform/automation/class_registry.h"
 #include "platform/automation/dispatch.h"
-#include "text/automation_balance_test.h"
+#include "testing/automation_balance_test.h"
+#include "testing/failing_factory.h"
+#include "testing/text_test_support.h"
 #include "text/encoding.h"
-#include "text/text_test_support.h"
 #include "text/utf8_literal.h"
 
 namespace dalvex {
 
 namespace {
 
-using test_text::Show;
+using testing_support::Show;
 
 std::string S(const Text& text) { return Show(std::string_view(text.data(), text.size())); }
 
-using KeepNonAsciiTest = AutomationBalanceTest;
+using KeepNonAsciiTest = testing_support::AutomationBalanceTest;
 
 struct FilterCase {
   const char* what;
@@ -62,7 +63,7 @@ TEST_F(KeepNonAsciiTest, FundListEntryGivesTheFundName) {
 }
 
 TEST_F(KeepNonAsciiTest, NoRegexpGivesEmptyText) {
-  platform::com::ScopedClassOverride missing(u"VBScript.RegExp", platform::com::FailingFactory());
+  platform::com::ScopedClassOverride missing(u"VBScript.RegExp", testing_support::FailingFactory());
   EXPECT_EQ(S(KeepNonAscii(Utf8Literal("华夏"))), S(""));
   EXPECT_EQ(S(KeepNonAscii(Utf8Literal("华 夏"), true)), S(""));
 }

@@ -1,7 +1,7 @@
 #include "text/markers.h"
 
+#include "platform/codepage/gbk_chars.h"
 #include "text/char_scan.h"
-#include "text/gbk_chars.h"
 #include "text/pump_events.h"
 #include "text/text_array_ops.h"
 #include "text/text_cut.h"
@@ -17,7 +17,7 @@ using text_internal::View;
 
 Text TextBetween(const Text& text, const Text& left, const Text& right, std::int32_t start,
                  bool ignoreCase) {
-  const Text quoteMarker(gbk::kQuoteMarker);
+  const Text quoteMarker(platform::gbk::kQuoteMarker);
   const Text quote("\"");
   const Text l = ReplaceText(left, quoteMarker, quote, true);
   const Text r = ReplaceText(right, quoteMarker, quote, true);

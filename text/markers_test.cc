@@ -1,5 +1,5 @@
 #include "text/markers.h"
-#include "text/markers_reference.h"
+#include "testing/markers_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -8,23 +8,23 @@
 #include <string_view>
 #include <vector>
 
-#include "text/gbk_chars.h"
+#include "platform/codepage/gbk_chars.h"
+#include "testing/text_test_support.h"
 #include "text/pump_events.h"
 #include "text/text_array_ops.h"
 #include "text/text_cut.h"
 #include "text/text_scan.h"
-#include "text/text_test_support.h"
 #include "text/utf8_literal.h"
 
 namespace dalvex {
 
 namespace {
 
-using test_text::Array;
-using test_text::T;
-using test_text::V;
+using testing_support::Array;
+using testing_support::T;
+using testing_support::V;
 
-const Text kQuote(gbk::kQuoteMarker);  // "#引号"
+const Text kQuote(platform::gbk::kQuoteMarker);  // "#引号"
 const Text kDatePrefix = Utf8Literal("日期");
 
 struct BetweenCase {
@@ -69,8 +69,8 @@ TEST(TextBetweenTest, CutsTheFirstPieceBetweenTheMarkers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message()
-                 << test_text::Show(V(c.text)) << " " << test_text::Show(V(c.left)) << " "
-                 << test_text::Show(V(c.right)) << " start " << c.start);
+                 << testing_support::Show(V(c.text)) << " " << testing_support::Show(V(c.left))
+                 << " " << testing_support::Show(V(c.right)) << " start " << c.start);
     EXPECT_EQ(V(TextBetween(c.text, c.left, c.right, c.start, c.ignoreCase)), c.expected);
   }
 }
@@ -240,7 +240,7 @@ TEST(AllTextsBetweenTest, EachSearchStepsFromItsOwnStart) {
       {"\xA1 \xA1\xA1\xA1\xA1]", {}, 3},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(test_text::Show(c.text));
+    SCOPED_TRACE(testing_support::Show(c.text));
     CountingPump pump;
     TextArray out;
     AllTextsBetween(T(c.text), T("\xA1"), T("]"), out);
@@ -266,8 +266,8 @@ TEST(AllTextsBetweenTest, CutsRealTableRows) {
 
 std::string RandomText(std::mt19937& random, std::size_t minLength, std::size_t maxLength) {
   static constexpr char kAlphabet[] = {' ', ' ', '\xA1', '[', ']', 'a', 'A', '\x81'};
-  return test_text::RandomText(random, std::string_view(kAlphabet, sizeof kAlphabet), minLength,
-                               maxLength);
+  return testing_support::RandomText(random, std::string_view(kAlphabet, sizeof kAlphabet),
+                                     minLength, maxLength);
 }
 
 TEST(AllTextsBetweenTest, AgreesWithTheStepByStepDefinitionOnRandomTexts) {
@@ -281,11 +281,12 @@ TEST(AllTextsBetweenTest, AgreesWithTheStepByStepDefinitionOnRandomTexts) {
     const Text prefix = random() % 4 == 0 ? T("p") : Text();
     const bool keepLeft = random() % 4 == 0;
     const int start = static_cast<int>(random() % 24) - 2;
-    SCOPED_TRACE(testing::Message() << test_text::Show(V(text)) << " " << test_text::Show(V(left))
-                                    << " " << test_text::Show(V(right)) << " start " << start);
+    SCOPED_TRACE(testing::Message()
+                 << testing_support::Show(V(text)) << " " << testing_support::Show(V(left)) << " "
+                 << testing_support::Show(V(right)) << " start " << start);
     TextArray expected;
-    const int expectedPumps = ReferenceAllTextsBetween(text, left, right, expected, caseSensitive,
-                                                       maxLength, prefix, keepLeft, start);
+    const int expectedPumps = testing_support::ReferenceAllTextsBetween(
+        text, left, right, expected, caseSensitive, maxLength, prefix, keepLeft, start);
     CountingPump pump;
     TextArray actual;
     ASSERT_EQ(AllTextsBetween(text, left, right, actual, caseSensitive, maxLength, prefix, Text(),

@@ -7,15 +7,15 @@
 #include <limits>
 #include <string_view>
 
-#include "text/text_test_support.h"
+#include "testing/text_test_support.h"
 
 namespace dalvex {
 
 namespace {
 
-using test_text::FullWidth;
-using test_text::T;
-using test_text::V;
+using testing_support::FullWidth;
+using testing_support::T;
+using testing_support::V;
 
 TEST(FoldFullWidthTest, TurnsFullWidthFormsIntoAscii) {
   struct Case {
@@ -37,7 +37,7 @@ TEST(FoldFullWidthTest, TurnsFullWidthFormsIntoAscii) {
        "\xB1"},  // A3 here is a trail byte
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(V(FoldFullWidth(c.text)), c.expected) << test_text::Show(V(c.text));
+    EXPECT_EQ(V(FoldFullWidth(c.text)), c.expected) << testing_support::Show(V(c.text));
   }
 }
 
@@ -68,7 +68,7 @@ TEST(ToIntegerTest, ReadsAWrappingInt32FromTheFront) {
       {T("007"), 7},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ToInteger(c.text), c.expected) << test_text::Show(V(c.text));
+    EXPECT_EQ(ToInteger(c.text), c.expected) << testing_support::Show(V(c.text));
   }
 }
 
@@ -139,9 +139,8 @@ TEST(DecimalInTextTest, ReadsOnlyAWholeFiniteNumber) {
     const char* text;
     double value;  // NaN: not a number
   } cases[] = {
-      {"-3.81", -3.81}, {"+0.5", 0.5},  {" 1e2\r\n", 100}, {"0.00", 0},
-      {"", NAN},        {"+", NAN},     {"1.5%", NAN},      {"--", NAN},
-      {"1e999", NAN},   {"nan", NAN},   {"inf", NAN},       {"+-1", NAN},
+      {"-3.81", -3.81}, {"+0.5", 0.5}, {" 1e2\r\n", 100}, {"0.00", 0},  {"", NAN},    {"+", NAN},
+      {"1.5%", NAN},    {"--", NAN},   {"1e999", NAN},    {"nan", NAN}, {"inf", NAN}, {"+-1", NAN},
   };
   for (const auto& c : cases) {
     const double read = DecimalInText(c.text);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "text/gbk_chars.h"
+#include "platform/codepage/gbk_chars.h"
 #include "text/text_scan.h"
 
 namespace dalvex {
@@ -11,7 +11,7 @@ namespace dalvex {
 namespace {
 
 const Text& QuoteMarker() {
-  static const Text marker(gbk::kQuoteMarker);
+  static const Text marker(platform::gbk::kQuoteMarker);
   return marker;
 }
 

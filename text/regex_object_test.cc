@@ -7,20 +7,21 @@
 #include "platform/automation/apartment.h"
 #include "platform/automation/class_registry.h"
 #include "platform/automation/dispatch.h"
-#include "text/automation_balance_test.h"
-#include "text/text_test_support.h"
+#include "testing/automation_balance_test.h"
+#include "testing/failing_factory.h"
+#include "testing/text_test_support.h"
 #include "text/utf8_literal.h"
 
 namespace dalvex {
 
 namespace {
 
-using test_text::Show;
-using test_text::T;
+using testing_support::Show;
+using testing_support::T;
 
 std::string S(const Text& text) { return Show(std::string_view(text.data(), text.size())); }
 
-using RegexObjectTest = AutomationBalanceTest;
+using RegexObjectTest = testing_support::AutomationBalanceTest;
 
 TEST_F(RegexObjectTest, CreationInitialisesComAndDestructionTakesItBack) {
   const int before = platform::com::ApartmentInitCount();
@@ -203,7 +204,7 @@ TEST_F(RegexObjectTest, CharsetPatternFindsTheDeclaredName) {
 }
 
 TEST_F(RegexObjectTest, FailedCreationMakesEverySearchFailAndKeepsComBalanced) {
-  platform::com::ScopedClassOverride missing(u"VBScript.RegExp", platform::com::FailingFactory());
+  platform::com::ScopedClassOverride missing(u"VBScript.RegExp", testing_support::FailingFactory());
   const int before = platform::com::ApartmentInitCount();
   {
     RegexObject regex;

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/text_test_support.h"
 #include "text/text_scan.h"
-#include "text/text_test_support.h"
 
 namespace dalvex {
 
 namespace {
 
-using test_text::Array;
-using test_text::T;
+using testing_support::Array;
+using testing_support::T;
 
 TEST(ArrayAppendTest, AppendsCopiesOfAnotherArrayInOrder) {
   TextArray array = Array({"a", "b"});
@@ -39,7 +39,7 @@ TEST(ArrayAppendTest, AnElementOfTheSameArrayIsCopiedSafely) {
   TextArray array = Array({"an element long enough to live on the heap"});
   for (int i = 0; i < 20; ++i) ArrayAppend(array, array.At(1));  // forces regrowth
   EXPECT_EQ(ArraySize(array), 21);
-  EXPECT_EQ(test_text::V(array.At(21)), "an element long enough to live on the heap");
+  EXPECT_EQ(testing_support::V(array.At(21)), "an element long enough to live on the heap");
 }
 
 // Gathering rows page by page: the array's block must grow geometrically, so
@@ -58,7 +58,7 @@ TEST(ArrayAppendTest, RepeatedAppendsMoveTheRowsOnlyLogarithmicallyOften) {
   EXPECT_EQ(ArraySize(rows), 50000);
   // Doubling from 10 to 50,000 takes 13 steps; exact reservation took 5,000.
   EXPECT_LE(moves, 14);
-  EXPECT_EQ(test_text::V(rows.At(49991)), "row 1");
+  EXPECT_EQ(testing_support::V(rows.At(49991)), "row 1");
 }
 
 TEST(ArrayClearTest, EmptiesTheArray) {

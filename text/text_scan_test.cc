@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "text/text_test_support.h"
+#include "testing/text_test_support.h"
 
 namespace dalvex {
 
 namespace {
 
-using test_text::T;
-using test_text::V;
+using testing_support::T;
+using testing_support::V;
 
 // The character-stepping scan written out step by step, as the reference for
 // the randomised comparisons below.
@@ -99,7 +99,8 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
 // candidates are common.
 std::string RandomText(std::mt19937& random, std::size_t maxLength) {
   static constexpr char kAlphabet[] = {'a', 'A', 'b', 'B', ';', '\x81', '\xA1', '\xB0'};
-  return test_text::RandomText(random, std::string_view(kAlphabet, sizeof kAlphabet), 0, maxLength);
+  return testing_support::RandomText(random, std::string_view(kAlphabet, sizeof kAlphabet), 0,
+                                     maxLength);
 }
 
 TEST(ScanTest, AgreesWithTheStepByStepScanOnRandomTexts) {
@@ -110,8 +111,9 @@ TEST(ScanTest, AgreesWithTheStepByStepScanOnRandomTexts) {
     const std::string with = RandomText(random, 2);
     const int start = static_cast<int>(random() % 18) - 2;
     const bool fold = random() % 2 == 0;
-    SCOPED_TRACE(testing::Message() << test_text::Show(text) << " / " << test_text::Show(sought)
-                                    << " start " << start << (fold ? " folded" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << testing_support::Show(text) << " / " << testing_support::Show(sought)
+                 << " start " << start << (fold ? " folded" : ""));
     ASSERT_EQ(FindText(T(text), T(sought), start, fold),
               reference::Find(text, sought, start, fold));
     ASSERT_EQ(V(ReplaceText(T(text), T(sought), T(with), !fold)),
@@ -186,8 +188,8 @@ TEST(FindTextTest, FollowsTheCharacterSteppingRules) {
        "ababac", 1, true, 3},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << test_text::Show(c.text) << " / " << test_text::Show(c.sought)
-                                    << " start " << c.start);
+    SCOPED_TRACE(testing::Message() << testing_support::Show(c.text) << " / "
+                                    << testing_support::Show(c.sought) << " start " << c.start);
     EXPECT_EQ(FindText(T(c.text), T(c.sought), c.start, c.ignoreCase), c.expected);
   }
 }
@@ -236,7 +238,7 @@ TEST(ReplaceTextTest, ReplacesEveryOccurrenceOnCharacterStarts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message()
-                 << test_text::Show(c.text) << " / " << test_text::Show(c.sought));
+                 << testing_support::Show(c.text) << " / " << testing_support::Show(c.sought));
     EXPECT_EQ(V(ReplaceText(T(c.text), T(c.sought), T(c.replacement), c.caseSensitive)),
               c.expected);
   }
@@ -279,7 +281,7 @@ TEST(SplitTextTest, SplitsOnCharacterStartsWithTheEmptyPieceRules) {
       {"a;\x81", ";", {"a", "\x81"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << test_text::Show(c.text));
+    SCOPED_TRACE(testing::Message() << testing_support::Show(c.text));
     const TextArray pieces = SplitText(T(c.text), T(c.separator));
     ASSERT_EQ(pieces.Size(), static_cast<int>(c.expected.size()));
     for (int i = 1; i <= pieces.Size(); ++i) {
@@ -315,7 +317,7 @@ TEST(TrimTextTest, RemovesOnlySpacesAndFullWidthSpacesAtTheEnds) {
       {"a  b  ", "a  b"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << test_text::Show(c.text));
+    SCOPED_TRACE(testing::Message() << testing_support::Show(c.text));
     EXPECT_EQ(V(TrimText(T(c.text))), c.expected);
   }
 }
@@ -331,7 +333,7 @@ TEST(RemoveSpacesTest, RemovesEveryBlankAndNothingElse) {
       {"x \x81", "x\x81"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << test_text::Show(c.text));
+    SCOPED_TRACE(testing::Message() << testing_support::Show(c.text));
     EXPECT_EQ(V(RemoveSpaces(T(c.text))), c.expected);
   }
 }
@@ -348,7 +350,7 @@ TEST(ToUpperTest, ChangesOnlyOneByteLetters) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << test_text::Show(c.text));
+    SCOPED_TRACE(testing::Message() << testing_support::Show(c.text));
     EXPECT_EQ(V(ToUpper(T(c.text))), c.expected);
   }
 }
@@ -388,7 +390,7 @@ TEST(CompareTextTest, ComparesCharacterUnits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message()
-                 << test_text::Show(c.first) << " vs " << test_text::Show(c.second));
+                 << testing_support::Show(c.first) << " vs " << testing_support::Show(c.second));
     EXPECT_EQ(CompareText(T(c.first), T(c.second), c.caseSensitive), c.expected);
   }
 }

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "text/text_test_support.h"
+#include "testing/text_test_support.h"
 
 namespace dalvex {
 
 namespace {
 
-using test_text::Array;
-using test_text::V;
+using testing_support::Array;
+using testing_support::V;
 
 TEST(TextArrayTest, IndexesFromOne) {
   const TextArray array = Array({"a", "b"});

@@ -6,6 +6,7 @@
 
 #include "platform/automation/apartment.h"
 #include "platform/automation/class_registry.h"
+#include "testing/failing_factory.h"
 #include "testing/running_under_wine.h"
 #include "text/pump_events.h"
 #include "text/utf8_literal.h"
@@ -110,7 +111,8 @@ TEST_P(DecodingFixture, WhichDeclarationsGoToTheStream) {
 }
 
 TEST_P(DecodingFixture, WithoutARegularExpressionThePageIsTakenAsItIs) {
-  platform::com::ScopedClassOverride noRegExp(u"VBScript.RegExp", platform::com::FailingFactory());
+  platform::com::ScopedClassOverride noRegExp(u"VBScript.RegExp",
+                                              testing_support::FailingFactory());
   StreamAttempts attempts;
   EXPECT_EQ(S(Decode(B(std::string("<meta charset=utf-8>")))), "<meta charset=utf-8>");
   EXPECT_EQ(attempts.count, 0);

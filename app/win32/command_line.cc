@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "dalvex_version.h"
+#include "query/program_exit.h"
 
 namespace dalvex {
 
@@ -60,15 +61,15 @@ void WriteTo(HANDLE handle, const std::string& utf8) {
 
 std::optional<CommandLineAnswer> AnswerArguments(const std::vector<std::wstring>& arguments) {
   if (arguments.empty()) return std::nullopt;
-  if (arguments.size() == 1 && arguments[0] == L"--help") return CommandLineAnswer{0, kUsage, ""};
+  if (arguments.size() == 1 && arguments[0] == L"--help") return CommandLineAnswer{kExitOk, kUsage, ""};
   if (arguments.size() == 1 && arguments[0] == L"--version") {
-    return CommandLineAnswer{0, std::string("dalvex ") + kVersion + "\n", ""};
+    return CommandLineAnswer{kExitOk, std::string("dalvex ") + kVersion + "\n", ""};
   }
   const std::wstring& first = arguments[0];
   const bool known = first == L"--help" || first == L"--version";
   const std::string complaint = known ? "dalvex: " + Utf8Of(first) + " takes no further arguments"
                                       : "dalvex: unknown argument '" + Utf8Of(first) + "'";
-  return CommandLineAnswer{2, "", complaint + "\nRun 'dalvex --help' for usage.\n"};
+  return CommandLineAnswer{kExitUsage, "", complaint + "\nRun 'dalvex --help' for usage.\n"};
 }
 
 std::vector<std::wstring> ProcessArguments() {

@@ -1,3 +1,8 @@
+// Creation by ProgID on both sides: the ProgIDs whose factory a
+// ScopedClassOverride put in place are answered here and never reach the
+// side; every other ProgID is the side's own (the stand-ins' built-in
+// classes on Linux, the system's classes on Windows).
+
 #include "platform/automation/class_registry.h"
 
 #include <mutex>
@@ -6,11 +11,14 @@
 #include <vector>
 
 #include "platform/automation/apartment.h"
-#include "platform/automation/regexp_object.h"
-#include "platform/automation/stream_object.h"
+#include "platform/automation/system_side.h"
 
 namespace dalvex::platform::com {
 namespace {
+
+// Class ids with this bit are overrides (index + 1 below it); the others
+// are the side's own.
+constexpr ClassId kOverrideBit = 0x80000000u;
 
 std::u16string LowerAscii(std::u16string_view text) {
   std::u16string lower(text);
@@ -20,84 +28,35 @@ std::u16string LowerAscii(std::u16string_view text) {
   return lower;
 }
 
-struct ClassEntry {
+struct OverrideEntry {
   std::u16string progId;  // lower case
-  // The factory in force is the last; earlier ones are what overrides hide.
+  // The factory in force is the last; earlier ones are what later ones hide.
   std::vector<std::pair<std::uint64_t, ClassFactory>> factories;
-
-  const ClassFactory* Current() const {
-    return factories.empty() ? nullptr : &factories.back().second;
-  }
 };
 
-class Registry {
- public:
-  Registry() {
-    Add(u"VBScript.RegExp", CreateRegExpObject);
-    Add(u"Adodb.Stream", CreateStreamObject);
-  }
-
+struct Overrides {
   std::mutex mutex;
-  std::vector<ClassEntry> entries;  // ClassId = index + 1
+  std::vector<OverrideEntry> entries;  // an entry is never removed: its index is a class id
   std::uint64_t nextToken = 1;
 
-  ClassEntry& EntryFor(std::u16string_view progId) {
+  OverrideEntry& EntryFor(std::u16string_view progId) {
     std::u16string lower = LowerAscii(progId);
-    for (ClassEntry& entry : entries) {
+    for (OverrideEntry& entry : entries) {
       if (entry.progId == lower) return entry;
     }
-    entries.push_back(ClassEntry{std::move(lower), {}});
+    entries.push_back(OverrideEntry{std::move(lower), {}});
     return entries.back();
-  }
-
-  std::uint64_t Add(std::u16string_view progId, ClassFactory factory) {
-    const std::uint64_t token = nextToken++;
-    EntryFor(progId).factories.emplace_back(token, std::move(factory));
-    return token;
   }
 };
 
-Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
+Overrides& TheOverrides() {
+  static Overrides overrides;
+  return overrides;
 }
 
 }  // namespace
 
-HResult ClassIdFromProgId(std::u16string_view progId, ClassId& classId) {
-  try {
-    Registry& registry = TheRegistry();
-    std::lock_guard lock(registry.mutex);
-    const std::u16string lower = LowerAscii(progId);
-    for (std::size_t i = 0; i < registry.entries.size(); ++i) {
-      const ClassFactory* factory = registry.entries[i].Current();
-      if (registry.entries[i].progId == lower && factory != nullptr && *factory) {
-        classId = static_cast<ClassId>(i + 1);
-        return kOk;
-      }
-    }
-    return kInvalidClassString;
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  }
-}
-
-HResult CoCreateInstance(ClassId classId, std::uint32_t context, Dispatch** object) {
-  if (object == nullptr) return kPointer;
-  *object = nullptr;
-  if (ApartmentInitCount() == 0) return kNotInitialized;
-  ClassFactory factory;
-  try {
-    Registry& registry = TheRegistry();
-    std::lock_guard lock(registry.mutex);
-    if (classId == 0 || classId > registry.entries.size()) return kClassNotRegistered;
-    const ClassFactory* current = registry.entries[classId - 1].Current();
-    if (current == nullptr || !*current) return kClassNotRegistered;
-    factory = *current;
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  }
-  // Called outside the lock: a factory may create objects itself.
+HResult CreateByFactory(const ClassFactory& factory, std::uint32_t context, Dispatch** object) {
   HResult hr;
   try {
     hr = factory(context, object);
@@ -114,29 +73,67 @@ HResult CoCreateInstance(ClassId classId, std::uint32_t context, Dispatch** obje
   return hr;
 }
 
-HResult OleRun(Dispatch* object) { return object != nullptr ? kOk : kInvalidArg; }
+HResult ClassIdFromProgId(std::u16string_view progId, ClassId& classId) {
+  try {
+    Overrides& overrides = TheOverrides();
+    {
+      std::lock_guard lock(overrides.mutex);
+      const std::u16string lower = LowerAscii(progId);
+      for (std::size_t i = 0; i < overrides.entries.size(); ++i) {
+        const OverrideEntry& entry = overrides.entries[i];
+        if (entry.progId != lower || entry.factories.empty()) continue;
+        // An empty factory makes the ProgID unknown.
+        if (!entry.factories.back().second) return kInvalidClassString;
+        classId = kOverrideBit | static_cast<ClassId>(i + 1);
+        return kOk;
+      }
+    }
+    return side::ClassIdFromProgId(progId, classId);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+HResult CoCreateInstance(ClassId classId, std::uint32_t context, Dispatch** object) {
+  if (object == nullptr) return kPointer;
+  *object = nullptr;
+  if ((classId & kOverrideBit) == 0) return side::CreateInstance(classId, context, object);
+  if (ApartmentInitCount() == 0) return kNotInitialized;
+  ClassFactory factory;
+  try {
+    Overrides& overrides = TheOverrides();
+    std::lock_guard lock(overrides.mutex);
+    const std::size_t index = (classId & ~kOverrideBit) - 1;
+    if (index >= overrides.entries.size() || overrides.entries[index].factories.empty()) {
+      return kClassNotRegistered;
+    }
+    factory = overrides.entries[index].factories.back().second;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  if (!factory) return kClassNotRegistered;
+  // Called outside the lock: a factory may create objects itself.
+  return CreateByFactory(factory, context, object);
+}
 
 ScopedClassOverride::ScopedClassOverride(std::u16string_view progId, ClassFactory factory)
     : progId_(progId) {
-  Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
-  token_ = registry.Add(progId_, std::move(factory));
+  Overrides& overrides = TheOverrides();
+  std::lock_guard lock(overrides.mutex);
+  token_ = overrides.nextToken++;
+  overrides.EntryFor(progId_).factories.emplace_back(token_, std::move(factory));
 }
 
 ScopedClassOverride::~ScopedClassOverride() {
-  Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
-  auto& factories = registry.EntryFor(progId_).factories;
+  Overrides& overrides = TheOverrides();
+  std::lock_guard lock(overrides.mutex);
+  auto& factories = overrides.EntryFor(progId_).factories;
   for (auto it = factories.begin(); it != factories.end(); ++it) {
     if (it->first == token_) {
       factories.erase(it);
       break;
     }
   }
-}
-
-ClassFactory FailingFactory(HResult result) {
-  return [result](std::uint32_t, Dispatch**) { return result; };
 }
 
 }  // namespace dalvex::platform::com

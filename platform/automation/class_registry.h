@@ -50,7 +50,4 @@ class ScopedClassOverride {
   std::uint64_t token_;
 };
 
-// A factory that always fails with `result`, for tests of failing creation.
-ClassFactory FailingFactory(HResult result = kClassNotRegistered);
-
 }  // namespace dalvex::platform::com

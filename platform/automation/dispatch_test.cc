@@ -8,9 +8,12 @@
 
 #include "platform/automation/apartment.h"
 #include "platform/automation/class_registry.h"
+#include "testing/failing_factory.h"
 
 namespace dalvex::platform::com {
 namespace {
+
+using testing_support::FailingFactory;
 
 class Thrower final : public Dispatch {
  protected:

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-namespace dalvex::platform::gbk {
+#include "platform/codepage/gbk_chars.h"
 
-inline bool IsLeadByte(std::uint8_t byte) { return byte >= 0x81 && byte <= 0xFE; }
-inline bool IsTrailByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
+namespace dalvex::platform::gbk {
 
 struct Table {
   // The code unit of every byte that stands alone (0x00-0x80 and 0xFF); the

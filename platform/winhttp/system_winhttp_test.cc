@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/winhttp/exchange_runner.h"
+#include "testing/exchange_runner.h"
 #include "testing/loopback_server.h"
 
 namespace dalvex::platform::winhttp {

@@ -1,39 +1,16 @@
-// The system's CoInitialize / CoUninitialize, with the per-thread count of
-// the initialisations still held, so that an unbalanced CoUninitialize is
-// counted instead of tearing down an apartment someone else still uses.
+// The Windows side of the apartment: the system's CoInitialize and
+// CoUninitialize (the count is kept in ../apartment.cc).
 
 #include <objbase.h>
 #include <windows.h>
 
-#include "platform/automation/apartment.h"
+#include "platform/automation/system_side.h"
 
-namespace dalvex::platform::com {
-namespace {
+namespace dalvex::platform::com::side {
 
-thread_local int gInitCount = 0;
-thread_local int gUnbalanced = 0;
+// A failure (RPC_E_CHANGED_MODE on a multithreaded apartment) holds nothing.
+HResult EnterApartment(int /*held*/) { return ::CoInitialize(nullptr); }
 
-}  // namespace
+void LeaveApartment() { ::CoUninitialize(); }
 
-HResult CoInitialize(void* /*reserved*/) {
-  const HRESULT hr = ::CoInitialize(nullptr);
-  // S_OK and S_FALSE both need their own CoUninitialize; a failure
-  // (RPC_E_CHANGED_MODE on a multithreaded apartment) holds nothing.
-  if (SUCCEEDED(hr)) ++gInitCount;
-  return hr;
-}
-
-void CoUninitialize() {
-  if (gInitCount > 0) {
-    --gInitCount;
-    ::CoUninitialize();
-  } else {
-    ++gUnbalanced;
-  }
-}
-
-int ApartmentInitCount() { return gInitCount; }
-
-int UnbalancedUninitializeCount() { return gUnbalanced; }
-
-}  // namespace dalvex::platform::com
+}  // namespace dalvex::platform::com::side

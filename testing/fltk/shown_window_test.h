@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/gui_test_support.h"
 #include "app/main_window.h"
 #include "app/toolkit_setup.h"
 #include "app/window_pump.h"
+#include "testing/fltk/gui_test_support.h"
 #include "text/pump_events.h"
 
-namespace dalvex {
+namespace dalvex::testing_support {
 
 class ShownWindowTest : public testing::Test {
  protected:
@@ -23,24 +23,22 @@ class ShownWindowTest : public testing::Test {
     InitialiseToolkit();
     main_ = std::make_unique<MainWindow>();
     InstallWindowEventPump(*main_);
-    gui_test::ShowAndWait(*main_);
+    ShowAndWait(*main_);
   }
   void TearDown() override {
     InstallEventPump(nullptr);
     main_.reset();
-    gui_test::Drain();
+    Drain();
   }
 
   // Runs xdotool with `arguments` to its end while the window handles events.
   void Xdotool(std::vector<std::string> arguments) {
-    ASSERT_EQ(gui_test::Xdotool(std::move(arguments)), 0);
+    ASSERT_EQ(testing_support::Xdotool(std::move(arguments)), 0);
   }
   // A real click at the middle of `widget`.
-  void ClickOn(const Fl_Widget& widget) {
-    ASSERT_EQ(gui_test::XdotoolClick(main_->window(), widget), 0);
-  }
+  void ClickOn(const Fl_Widget& widget) { ASSERT_EQ(XdotoolClick(main_->window(), widget), 0); }
 
   std::unique_ptr<MainWindow> main_;
 };
 
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

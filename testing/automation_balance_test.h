@@ -7,7 +7,7 @@
 #include "platform/automation/apartment.h"
 #include "platform/automation/dispatch.h"
 
-namespace dalvex {
+namespace dalvex::testing_support {
 
 class AutomationBalanceTest : public ::testing::Test {
  protected:
@@ -25,4 +25,4 @@ class AutomationBalanceTest : public ::testing::Test {
   int apartment_ = 0;
 };
 
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

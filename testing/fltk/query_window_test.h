@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "app/shown_window_test.h"
 #include "testing/fake_fund_data.h"
+#include "testing/fltk/shown_window_test.h"
 
-namespace dalvex {
+namespace dalvex::testing_support {
 
 class QueryWindowTest : public ShownWindowTest {
  protected:
   // One fund, 000001, over 130 trading days (seven pages of 20).
-  static testing_support::FakeFundData ServiceData() {
-    testing_support::FakeFundData data;
-    data.AddFund(testing_support::MakeFund("000001", "华夏成长混合", "混合型-灵活",
-                                           testing_support::MakeTradingDays(130, 2020, 9, 24, 3)));
+  static FakeFundData ServiceData() {
+    FakeFundData data;
+    data.AddFund(
+        MakeFund("000001", "华夏成长混合", "混合型-灵活", MakeTradingDays(130, 2020, 9, 24, 3)));
     return data;
   }
 
@@ -33,8 +33,8 @@ class QueryWindowTest : public ShownWindowTest {
     return text == nullptr ? "" : text;
   }
 
-  void ExpectStatistics(const std::vector<testing_support::FundDay>& days) {
-    const auto expected = testing_support::ExpectedStatistics(days);
+  void ExpectStatistics(const std::vector<FundDay>& days) {
+    const auto expected = ExpectedStatistics(days);
     for (int k = 1; k <= 5; ++k) {
       EXPECT_EQ(Label(RiseLabel(k)), expected[k - 1]) << "rise, weekday " << k;
       EXPECT_EQ(Label(FallLabel(k)), expected[4 + k]) << "fall, weekday " << k;
@@ -43,4 +43,4 @@ class QueryWindowTest : public ShownWindowTest {
   }
 };
 
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

@@ -24,9 +24,7 @@
 
 extern char** environ;
 
-namespace dalvex {
-
-namespace gui_test {
+namespace dalvex::testing_support {
 
 inline Window XidOf(Fl_Window& window) { return fl_xid(&window); }
 
@@ -114,8 +112,7 @@ inline void MovePointer(Fl_Window& window, int x, int y) {
 }
 
 // The picture of the pointer the server shows now: size, hot spot and pixels.
-using testing_support::PointerImage;
-inline PointerImage CurrentPointerImage() { return testing_support::ReadPointerImage(fl_display); }
+inline PointerImage CurrentPointerImage() { return ReadPointerImage(fl_display); }
 
 // Runs a command (xdotool, say) to its end while the window keeps handling
 // the events it causes, as a running program would; returns its exit status.
@@ -145,6 +142,4 @@ inline int XdotoolClick(Fl_Window& window, const Fl_Widget& widget) {
                   std::to_string(widget.y() + widget.h() / 2), "click", "1"});
 }
 
-}  // namespace gui_test
-
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

@@ -1,13 +1,16 @@
 #pragma once
-// The few code-page-936 characters the text core itself has to recognise,
-// written once as byte constants so that the core does not depend on the
-// code-page conversion being available.
+// Code page 936 (GBK) as Windows defines it: which bytes begin and end a
+// two-byte character, and the few characters the program itself has to
+// recognise, written once as byte constants so that the text core does not
+// depend on the code-page conversion being available.
 
+#include <cstdint>
 #include <string_view>
 
-namespace dalvex {
+namespace dalvex::platform::gbk {
 
-namespace gbk {
+inline bool IsLeadByte(std::uint8_t byte) { return byte >= 0x81 && byte <= 0xFE; }
+inline bool IsTrailByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
 
 // A full-width space, U+3000 "　": a blank for trimming and space removal.
 inline constexpr unsigned char kFullWidthSpaceLead = 0xA1;
@@ -25,6 +28,4 @@ inline constexpr std::string_view kSecond = "\xC3\xEB";  // 秒
 // "#引号": in a TextBetween marker it stands for one double quote.
 inline constexpr std::string_view kQuoteMarker = "#\xD2\xFD\xBA\xC5";
 
-}  // namespace gbk
-
-}  // namespace dalvex
+}  // namespace dalvex::platform::gbk

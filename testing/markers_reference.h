@@ -1,14 +1,14 @@
 #pragma once
 // AllTextsBetween written out step by step from the primitives, with no
 // shortcut of any kind: the reference that the randomised test and the fuzz
-// target compare the real extraction with. Test-only.
+// target compare the real extraction with.
 
 #include "text/markers.h"
 #include "text/text_array_ops.h"
 #include "text/text_cut.h"
 #include "text/text_scan.h"
 
-namespace dalvex {
+namespace dalvex::testing_support {
 
 // Fills `output` as the extraction must and returns how many times it must
 // pump window events.
@@ -40,4 +40,4 @@ inline int ReferenceAllTextsBetween(const Text& text, const Text& left, const Te
   return pumps;
 }
 
-}  // namespace dalvex
+}  // namespace dalvex::testing_support

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for the text core's tests: readable names for the code-page-936
+// Helpers for the text core's tests (and those above it): readable names for the code-page-936
 // byte pairs the tests need, and readable failure messages (non-ASCII bytes
 // shown in hex).
 
@@ -12,9 +12,7 @@
 
 #include "text/text_types.h"
 
-namespace dalvex {
-
-namespace test_text {
+namespace dalvex::testing_support {
 
 // Two-byte characters whose trail byte is an ASCII letter: the cases that
 // show whether a scan steps over trail bytes.
@@ -72,14 +70,17 @@ inline std::string Show(std::string_view text) {
   return out + "\"";
 }
 
-}  // namespace test_text
+}  // namespace dalvex::testing_support
 
-// Failure messages show a TextArray with its non-ASCII bytes in hex.
+namespace dalvex {
+
+// Failure messages show a TextArray with its non-ASCII bytes in hex (beside
+// TextArray, where GoogleTest looks for it).
 inline void PrintTo(const TextArray& array, std::ostream* os) {
   *os << "{";
   bool first = true;
   for (const auto& item : array) {
-    *os << (first ? "" : ", ") << test_text::Show(std::string_view(item.data(), item.size()));
+    *os << (first ? "" : ", ") << testing_support::Show(std::string_view(item.data(), item.size()));
     first = false;
   }
   *os << "}";

@@ -1,8 +1,8 @@
 #pragma once
-// For tests: runs one whole exchange through a WinHttpApi the way a
-// synchronous caller does (open, connect, open request, time-outs,
-// credentials, options, headers, send, receive, read loop, raw headers,
-// close) and records where it stopped and what came back.
+// For the Linux side's tests (POSIX sockets): runs one whole exchange
+// through a WinHttpApi the way a synchronous caller does (open, connect, open
+// request, time-outs, credentials, options, headers, send, receive, read
+// loop, raw headers, close) and records where it stopped and what came back.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
