@@ -5,7 +5,7 @@
 
 #include "app/app_icon.h"
 #include "app/busy_scope.h"
-#include "app/toolkit_text.h"
+#include "text/encoding.h"
 
 namespace dalvex {
 
@@ -98,13 +98,16 @@ void MainWindow::Show() {
   ShowPointer(busyDepth_ > 0 ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
 }
 
-Text MainWindow::ReadInput(InputBox box) { return FromToolkitText(BoxFor(box).value()); }
+Text MainWindow::ReadInput(InputBox box) {
+  const char* utf8 = BoxFor(box).value();
+  return utf8 == nullptr ? Text() : Utf8ToAnsi(utf8);
+}
 
 bool MainWindow::IsSinceInceptionChecked() { return 选择框1.value() != 0; }
 
 void MainWindow::SetLabel(ResultLabel label, const Text& text) {
   if (closed_) return;
-  LabelFor(label).SetText(ToToolkitText(text).c_str());
+  LabelFor(label).SetText(AnsiToUtf8(text).c_str());
 }
 
 void MainWindow::UncheckSinceInception() {
@@ -112,9 +115,9 @@ void MainWindow::UncheckSinceInception() {
   选择框1.value(0);
 }
 
-void MainWindow::SetStatus(const Text& text) {
+void MainWindow::ShowStatus(const Text& text) {
   if (closed_) return;
-  标签状态.SetText(ToToolkitText(text).c_str());
+  标签状态.SetText(AnsiToUtf8(text).c_str());
 }
 
 void MainWindow::RunQuery() {

@@ -1,7 +1,8 @@
 #pragma once
 // The program's one window: the inputs of a query, the button that starts
-// it, and the sixteen labels a query writes. It is the FundView the query
-// procedure reads and writes, converting between FLTK's UTF-8 and Text.
+// it, and the sixteen labels a query writes. It is the form the query reads
+// and presents its results in (FormView), converting between FLTK's UTF-8
+// and Text.
 //
 // Events: either date box changing (typed, deleted, pasted) unticks
 // "成立以来" at once; a click on "查询" runs `onQuery` to its end, inside the
@@ -24,12 +25,12 @@
 
 #include "app/edit_box.h"
 #include "app/label_box.h"
-#include "query/fund_view.h"
+#include "query/form_view.h"
 #include "text/text_types.h"
 
 namespace dalvex {
 
-class MainWindow : public FundView {
+class MainWindow : public FormView {
  public:
   static constexpr int kLeft = 50;
   static constexpr int kTop = 50;
@@ -58,9 +59,12 @@ class MainWindow : public FundView {
   // FundView.
   Text ReadInput(InputBox box) override;
   bool IsSinceInceptionChecked() override;
+  void ShowStatus(const Text& text) override;
+  // FormView.
   void SetLabel(ResultLabel label, const Text& text) override;
-  void UncheckSinceInception() override;
-  void SetStatus(const Text& text) override;
+
+  // What either date box's change does.
+  void UncheckSinceInception();
 
   // Runs `onQuery` as a click on "查询" does: busy pointer on, the query to
   // its end, busy pointer off when no other query is still running.

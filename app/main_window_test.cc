@@ -335,7 +335,7 @@ TEST_F(MainWindowTest, ClickOnQueryRunsTheQueryInsideTheClick) {
   main().onQuery = [&] {
     ++runs;
     EXPECT_EQ(main().busyDepth(), 1);
-    TallyWeekdays(TextArray(), main());
+    main().ShowWeekdays(TallyWeekdays(TextArray()));
   };
   testing_support::ShowAndWait(main());
   testing_support::QueueClick(main().window(), main().按钮_查询);
@@ -396,13 +396,13 @@ TEST_F(MainWindowTest, SecondClickDuringAQueryRunsANestedQueryAndTheOuterWritesL
       busyOverInput = testing_support::CurrentPointerImage();
       testing_support::MovePointer(window, 8, 290);
       PumpQueued();
-      TallyWeekdays(RowsOf("2020-08-31", 3), main());  // Mondays: the outer result
+      main().ShowWeekdays(TallyWeekdays(RowsOf("2020-08-31", 3)));  // Mondays: the outer result
       log.push_back("outer ends");
     } else {
       log.push_back("nested starts");
       depthInNested = main().busyDepth();
       nestedBusy = testing_support::CurrentPointerImage();
-      TallyWeekdays(RowsOf("2020-09-01", 2), main());  // Tuesdays
+      main().ShowWeekdays(TallyWeekdays(RowsOf("2020-09-01", 2)));  // Tuesdays
       log.push_back("nested ends");
     }
   };
@@ -479,7 +479,7 @@ TEST_F(MainWindowTest, WritesOfAQueryAfterTheCloseDoNothing) {
     PumpQueued();
     EXPECT_TRUE(main().closed());
     main().SetLabel(ResultLabel::标签基金名称, Text());
-    TallyWeekdays(RowsOf("2020-08-31", 2), main());
+    main().ShowWeekdays(TallyWeekdays(RowsOf("2020-08-31", 2)));
     main().UncheckSinceInception();
   };
   testing_support::QueueClick(main().window(), main().按钮_查询);

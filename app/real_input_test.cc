@@ -31,7 +31,7 @@ class RealInputTest : public testing_support::ShownWindowTest {
     if (HasFatalFailure()) return;
     main_->onQuery = [this] {
       ++queries_;
-      TallyWeekdays(TextArray(), *main_);
+      main_->ShowWeekdays(TallyWeekdays(TextArray()));
     };
   }
 

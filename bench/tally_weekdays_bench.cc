@@ -40,7 +40,7 @@ void BM_TallyWeekdays(benchmark::State& state) {
   const TextArray rows = MakeRows(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     RecordingView view;
-    TallyWeekdays(rows, view);
+    view.ShowWeekdays(TallyWeekdays(rows));
     benchmark::DoNotOptimize(view.writes().data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

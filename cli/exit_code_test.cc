@@ -9,7 +9,7 @@ namespace {
 QueryResult ResultWith(QueryOutcome outcome, bool failedPage = false, bool listFailed = false) {
   QueryResult result;
   result.outcome = outcome;
-  if (failedPage) result.failedPages.push_back({"page 3", "712"});
+  if (failedPage) result.failedPages.push_back({"page 3", FetchStatus{712, "712", Text()}});
   result.fundListFailed = listFailed;
   return result;
 }

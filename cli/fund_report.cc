@@ -2,39 +2,40 @@
 
 #include <cstddef>
 
-#include "cli/terminal_text.h"
+#include "query/form_text.h"
 #include "query/status_text.h"
+#include "text/encoding.h"
 
 namespace dalvex {
 
 bool FundReport::HasTrouble() const {
-  return !Counted() || result.Completeness() != Completeness::kComplete ||
-         result.fundListFailed || result.codeNotListed;
+  return !Counted() || result.Completeness() != Completeness::kComplete || result.fundListFailed ||
+         result.codeNotListed;
 }
 
 FundReport MakeFundReport(const std::string& code, const CliOptions& options,
-                          const QueryResult& result, const TerminalView& view) {
+                          const QueryResult& result) {
   FundReport report;
   report.code = code;
   report.from = options.from;
   report.to = options.to;
   report.result = result;
-  report.name = ToTerminalText(view.Label(ResultLabel::标签基金名称));
-  report.fundName = ToTerminalText(result.listName);
-  report.fundType = ToTerminalText(result.listType);
+  report.name = AnsiToUtf8(result.name);
+  report.fundName = AnsiToUtf8(result.listName);
+  report.fundType = AnsiToUtf8(result.listType);
   for (int weekday = 1; weekday <= 5; ++weekday) {
     const auto i = static_cast<std::size_t>(weekday - 1);
-    report.risePercent[i] = ToTerminalText(view.Label(RiseLabel(weekday)));
-    report.fallPercent[i] = ToTerminalText(view.Label(FallLabel(weekday)));
-    report.dayCount[i] = ToTerminalText(view.Label(DayCountLabel(weekday)));
+    report.risePercent[i] = AnsiToUtf8(RiseText(result.tallies[i]));
+    report.fallPercent[i] = AnsiToUtf8(FallText(result.tallies[i]));
+    report.dayCount[i] = AnsiToUtf8(DayCountText(result.tallies[i]));
   }
   report.statistics = ComputeWeekdayStatistics(result.days, result.tallies);
   // Nothing rose or fell at all (a money fund, or only flat days): there is
   // no weekday to compare, which is not the same as one weekday alone.
   report.verdict = result.CountedDays() == 0
                        ? std::string("无法检验：没有任何涨跌数据")
-                       : ToTerminalText(VerdictText(report.statistics.independence));
-  report.status = ToTerminalText(FinalStatus(result));
+                       : AnsiToUtf8(VerdictText(report.statistics.independence));
+  report.status = AnsiToUtf8(FinalStatus(result));
   report.exitCode = ExitCodeFor(result);
   return report;
 }

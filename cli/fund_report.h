@@ -1,14 +1,13 @@
 #pragma once
-// Everything the terminal prints about one fund, in UTF-8: what the query
-// wrote to the view's labels, what it found out (QueryResult), the statistics
-// beyond the labels, and the exit code this fund alone would end with.
+// Everything the terminal prints about one fund, in UTF-8, made from what the
+// query found out (QueryResult): the form's texts for its figures, the
+// statistics beyond them, and the exit code this fund alone would end with.
 
 #include <array>
 #include <string>
 
 #include "cli/cli_options.h"
 #include "cli/exit_code.h"
-#include "cli/terminal_view.h"
 #include "query/query_result.h"
 #include "query/weekday_statistics.h"
 
@@ -40,7 +39,7 @@ struct FundReport {
 };
 
 FundReport MakeFundReport(const std::string& code, const CliOptions& options,
-                          const QueryResult& result, const TerminalView& view);
+                          const QueryResult& result);
 
 // "周一" ... "周五" (UTF-8), the window's column captions; weekday 1 = Monday.
 const char* WeekdayName(int weekday);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/output_numbers.h"
-#include "cli/terminal_text.h"
+#include "text/encoding.h"
 
 namespace dalvex {
 
@@ -19,7 +19,8 @@ json Rounded(double value, int decimals) { return Number(RoundedTo(value, decima
 json TextOrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(text); }
 
 json Request(const FailedRequest& request) {
-  return {{"request", ToTerminalText(request.what)}, {"status", ToTerminalText(request.status)}};
+  return {{"request", AnsiToUtf8(request.what)},
+          {"status", AnsiToUtf8(StatusLineText(request.status))}};
 }
 
 json Weekdays(const FundReport& report) {

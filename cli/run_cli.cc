@@ -11,10 +11,11 @@
 #include "cli/json_output.h"
 #include "cli/progress_bar.h"
 #include "cli/table_output.h"
-#include "cli/terminal_text.h"
 #include "cli/terminal_view.h"
 #include "query/query_fund.h"
 #include "query/query_session.h"
+#include "text/encoding.h"
+#include "text/text_cut.h"
 
 namespace dalvex {
 
@@ -24,22 +25,18 @@ FundReport QueryOne(const std::string& code, const CliOptions& options, QuerySes
                     const CliStreams& streams) {
   std::unique_ptr<ProgressBar> progress;
   if (streams.drawProgress) progress = std::make_unique<ProgressBar>(streams.err, code);
-  TerminalView view(FromTerminalText(code), FromTerminalText(options.from),
-                    FromTerminalText(options.to), progress.get());
+  TerminalView view(Utf8ToAnsi(code), Utf8ToAnsi(options.from), Utf8ToAnsi(options.to),
+                    progress.get());
   const QueryResult result = QueryFund(view, session);
   if (progress) progress->Clear();
-  return MakeFundReport(code, options, result, view);
+  return MakeFundReport(code, options, result);
 }
 
 // The service could not be reached or did not answer at all (refused,
 // reset, timed out): FetchPage's connection-level error texts.
 bool ServiceUnreachable(const QueryResult& result) {
-  if (result.outcome != QueryOutcome::kRequestFailed) return false;
-  const Text& status = result.failure.status;
-  for (const char* code : {"703 ", "711 ", "712 ", "713 "}) {
-    if (status.compare(0, 4, code) == 0) return true;
-  }
-  return false;
+  return result.outcome == QueryOutcome::kRequestFailed &&
+         result.failure.status.IsConnectionFailure();
 }
 
 // A code not asked for because the service was unreachable for the codes
@@ -48,12 +45,12 @@ FundReport NotAsked(const std::string& code, const CliOptions& options,
                     const QueryResult& lastFailure) {
   QueryResult result;
   result.outcome = QueryOutcome::kRequestFailed;
-  result.code = FromTerminalText(code);
+  result.code = Utf8ToAnsi(code);
   result.failure = lastFailure.failure;
-  result.failure.status += FromTerminalText("（前两个代码都无法连接服务，未再请求）");
-  TerminalView view(result.code, FromTerminalText(options.from), FromTerminalText(options.to),
-                    nullptr);
-  return MakeFundReport(code, options, result, view);
+  Text& cause = result.failure.status.cause;
+  const Text notAsked = Utf8ToAnsi("前两个代码都无法连接服务，未再请求");
+  cause = cause.empty() ? notAsked : ConcatText(cause, Utf8ToAnsi("；"), notAsked);
+  return MakeFundReport(code, options, result);
 }
 
 void WriteResults(const std::vector<FundReport>& reports, const CliOptions& options,
@@ -81,7 +78,7 @@ int Run(int argc, const char* const* argv, const CliStreams& streams) {
 
   QuerySession session;
   if (!options.serviceBase.empty()) {
-    session.service = FundServiceAt(FromTerminalText(options.serviceBase));
+    session.service = FundServiceAt(Utf8ToAnsi(options.serviceBase));
   }
   session.keepFundList = true;
 

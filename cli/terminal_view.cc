@@ -1,6 +1,5 @@
 #include "cli/terminal_view.h"
 
-#include <cstddef>
 #include <utility>
 
 #include "cli/progress_bar.h"
@@ -26,19 +25,8 @@ Text TerminalView::ReadInput(InputBox box) {
   return Text();
 }
 
-void TerminalView::SetLabel(ResultLabel label, const Text& text) {
-  const auto index = static_cast<std::size_t>(label);
-  if (index < labels_.size()) labels_[index] = text;
-}
-
 void TerminalView::ReportProgress(std::int64_t page, std::int64_t pageCount) {
   if (progress_ != nullptr) progress_->Show(page, pageCount);
-}
-
-const Text& TerminalView::Label(ResultLabel label) const {
-  static const Text kNone;
-  const auto index = static_cast<std::size_t>(label);
-  return index < labels_.size() ? labels_[index] : kNone;
 }
 
 }  // namespace dalvex

@@ -1,9 +1,8 @@
 #pragma once
 // The FundView of the terminal program: the inputs come from the command
-// line, the labels and the status line are kept for the output, and the
-// progress of the history pages goes to a progress bar when there is one.
-
-#include <array>
+// line, the last status line is kept, and the progress of the history pages
+// goes to a progress bar when there is one. The results themselves are
+// reported from the query's result (fund_report.h), not from the view.
 
 #include "query/fund_view.h"
 #include "text/text_types.h"
@@ -22,13 +21,12 @@ class TerminalView : public FundView {
   // FundView.
   Text ReadInput(InputBox box) override;
   bool IsSinceInceptionChecked() override { return sinceInception_; }
-  void SetLabel(ResultLabel label, const Text& text) override;
-  void UncheckSinceInception() override { sinceInception_ = false; }
-  void SetStatus(const Text& text) override { status_ = text; }
+  void ClearResults() override {}
+  void ShowFundName(const Text&) override {}
+  void ShowWeekdays(const WeekdayTallies&) override {}
+  void ShowStatus(const Text& text) override { status_ = text; }
   void ReportProgress(std::int64_t page, std::int64_t pageCount) override;
 
-  // The latest text of `label`; empty when it was never written.
-  const Text& Label(ResultLabel label) const;
   const Text& status() const { return status_; }
 
  private:
@@ -37,7 +35,6 @@ class TerminalView : public FundView {
   Text to_;
   bool sinceInception_;
   ProgressBar* progress_;
-  std::array<Text, 16> labels_;
   Text status_;
 };
 

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const WeekdayTally& tally : tallies) counted += tally.rises + tally.falls;
   if (counted > days) __builtin_trap();
   RecordingView view;
-  WriteTallyLabels(tallies, view);
+  view.ShowWeekdays(tallies);
   if (view.writes().size() != 15) __builtin_trap();
   return 0;
 }

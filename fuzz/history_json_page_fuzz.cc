@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A JSON day rises or falls, never both.
   if (counted > static_cast<std::int64_t>(page.days.size())) __builtin_trap();
   RecordingView view;
-  WriteTallyLabels(tallies, view);
+  view.ShowWeekdays(tallies);
   if (view.writes().size() != 15) __builtin_trap();
   return 0;
 }

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const WeekdayTally& tally : TallyDays(days)) counted += tally.rises + tally.falls;
   if (counted > marks) __builtin_trap();
   RecordingView view;
-  TallyWeekdays(rows, view);
+  view.ShowWeekdays(TallyWeekdays(rows));
   if (view.writes().size() != 15) __builtin_trap();
   return 0;
 }

@@ -54,7 +54,7 @@ HistoryDays DaysInRange(HistoryDays days, const Text& startDate, const Text& end
 
 ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, FundView& view,
                                        QueryResult& result) {
-  view.SetStatus(ScriptStatus());
+  view.ShowStatus(ScriptStatus());
   view.ReportProgress(1, 1);
   const Text address = ScriptAddress(request);
   const Text referer = ScriptReferer(request);
@@ -71,7 +71,7 @@ ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, FundView& 
       [&](const PageAnswer& answer) {
         // Any HTTP answer but a 200 stands (an unknown code answers 404); a
         // transfer that failed or arrived cut is tried once more.
-        if (!IsHttpStatus(answer.status)) return TryVerdict::kFailed;
+        if (!answer.status.IsHttp()) return TryVerdict::kFailed;
         if (!answer.ok) return TryVerdict::kGood;
         if (reader.SawOnlyBlanks()) {
           ++result.throttledAnswers;
@@ -80,8 +80,8 @@ ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, FundView& 
         return TryVerdict::kGood;
       });
   ++result.pagesFetched;
-  if (!answer.ok || answer.status.compare(0, 3, "200") != 0) {
-    result.scriptFailure = answer.status;
+  if (!answer.ok || answer.status.code != 200) {
+    result.scriptFailure = StatusLineText(answer.status);
     return ScriptOutcome::kNotUsable;
   }
   DataScriptSeries series = reader.Finish();
@@ -104,10 +104,13 @@ ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, FundView& 
   result.source = HistorySource::kDataScript;
   // Only the days in the range are made; a bound that is no date leaves its
   // side open.
-  const std::optional<std::int32_t> first = request.bounded ? DayNumber(request.startDate) : std::nullopt;
-  const std::optional<std::int32_t> last = request.bounded ? DayNumber(request.endDate) : std::nullopt;
-  result.days = DaysOfSeries(std::move(series), first.value_or(std::numeric_limits<std::int32_t>::min()),
-                             last.value_or(std::numeric_limits<std::int32_t>::max()));
+  const std::optional<std::int32_t> first =
+      request.bounded ? DayNumber(request.startDate) : std::nullopt;
+  const std::optional<std::int32_t> last =
+      request.bounded ? DayNumber(request.endDate) : std::nullopt;
+  result.days =
+      DaysOfSeries(std::move(series), first.value_or(std::numeric_limits<std::int32_t>::min()),
+                   last.value_or(std::numeric_limits<std::int32_t>::max()));
   return ScriptOutcome::kCounted;
 }
 

@@ -11,7 +11,7 @@ namespace dalvex {
 namespace {
 
 FundList Kept(const QuerySession& session) {
-  return FundList{true, "200 OK", session.fundList};
+  return FundList{true, FetchStatus{200, "200 OK", Text()}, session.fundList};
 }
 
 // "If-None-Match" and "If-Modified-Since" lines for the kept list's
@@ -24,11 +24,6 @@ Text ConditionalHeaders(const QuerySession& session) {
     lines += ConcatText("If-Modified-Since: ", session.fundListLastModified);
   }
   return lines;
-}
-
-bool IsNotModified(const Text& status) {
-  return status.size() >= 3 && status.compare(0, 3, "304") == 0 &&
-         (status.size() == 3 || status[3] == ' ');
 }
 
 }  // namespace
@@ -53,11 +48,11 @@ bool LooksLikeFundList(const Text& script) {
 
 FundList FetchFundList(QuerySession& session, FundView& view) {
   if (session.keepFundList && session.fundList) return Kept(session);
-  view.SetStatus(FundListStatus());
+  view.ShowStatus(FundListStatus());
   const Text conditions = session.fundList ? ConditionalHeaders(session) : Text();
   PageAnswer answer =
       FetchQueryPage(ConcatText(session.service.listBase, "/js/fundcode_search.js"), conditions);
-  if (!conditions.empty() && IsNotModified(answer.status)) return Kept(session);
+  if (!conditions.empty() && answer.status.code == 304) return Kept(session);
   // A list that failed still gives what arrived of it: a cut list often holds
   // the fund's entry.
   if (!answer.ok) {
@@ -68,7 +63,7 @@ FundList FetchFundList(QuerySession& session, FundView& view) {
   // A 200 answer that is no fund list (an error page, nothing, garbage) is
   // the list failing, never the user's code missing from it; it is not kept.
   if (!LooksLikeFundList(answer.page)) {
-    return FundList{false, Utf8Literal("应答不是基金列表"),
+    return FundList{false, StatusWords(Utf8Literal("应答不是基金列表")),
                     std::make_shared<const Text>(std::move(answer.page))};
   }
   auto script = std::make_shared<const Text>(std::move(answer.page));

@@ -9,12 +9,13 @@
 #include "query/fund_view.h"
 #include "query/query_session.h"
 #include "text/text_types.h"
+#include "web/fetch_status.h"
 
 namespace dalvex {
 
 struct FundList {
   bool ok = false;
-  Text status;  // the answer's status, or FetchPage's numbered error text
+  FetchStatus status;  // the answer's status, or FetchPage's numbered error
   // Never null; when !ok, what arrived of the list (often nothing).
   std::shared_ptr<const Text> script;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "query/history_json_page.h"
 #include "query/page_fetch.h"
@@ -37,8 +38,8 @@ Text HistoryPageAddress(const HistoryRequest& request, std::int64_t page) {
 
 // The service answers only requests that come from one of its own pages.
 Text RefererHeader(const HistoryRequest& request) {
-  return ConcatText("Referer: ", request.service.historyRefererBase, "/jjjz_", PercentEncode(request.code),
-                    ".html");
+  return ConcatText("Referer: ", request.service.historyRefererBase, "/jjjz_",
+                    PercentEncode(request.code), ".html");
 }
 
 Text PageName(std::int64_t page) {
@@ -51,25 +52,31 @@ std::int64_t PagesFor(std::int64_t total, std::int64_t perPage) {
   return (total - 1) / perPage + 1;
 }
 
-HistoryJsonPage FetchHistoryPage(const Text& address, const Text& referer) {
+// A page as read, with the status of its request: the transfer's own when
+// it failed, else the words on what was wrong with the answer.
+struct PageTry {
+  HistoryJsonPage parsed;
+  FetchStatus status;
+};
+
+PageTry FetchHistoryPage(const Text& address, const Text& referer) {
   const PageAnswer answer = FetchQueryPage(address, referer, ResponseBodyUse::kBytesOnly);
-  if (answer.ok) return ParseHistoryJsonPage(answer.bytes);
-  HistoryJsonPage failed;
-  failed.error = answer.status;
-  return failed;
+  if (!answer.ok) return {HistoryJsonPage(), answer.status};
+  PageTry page{ParseHistoryJsonPage(answer.bytes), answer.status};
+  if (!page.parsed.ok) page.status = StatusWords(page.parsed.error);
+  return page;
 }
 
 // One page, asked again after a pause when the service throttles, and once
 // more after a short pause when it fails in transfer or cannot be read.
-HistoryJsonPage FetchHistoryPagePolitely(const HistoryRequest& request, std::int64_t page,
-                                         const Text& referer, FundView& view,
-                                         QueryResult& result) {
+PageTry FetchHistoryPagePolitely(const HistoryRequest& request, std::int64_t page,
+                                 const Text& referer, FundView& view, QueryResult& result) {
   const Text address = HistoryPageAddress(request, page);
   return AskPolitely(
       request.retry, view, [&] { return FetchHistoryPage(address, referer); },
-      [&](const HistoryJsonPage& answer) {
-        if (answer.ok) return TryVerdict::kGood;
-        if (!answer.throttled) return TryVerdict::kFailed;
+      [&](const PageTry& answer) {
+        if (answer.parsed.ok) return TryVerdict::kGood;
+        if (!answer.parsed.throttled) return TryVerdict::kFailed;
         ++result.throttledAnswers;
         return TryVerdict::kThrottled;
       });
@@ -91,16 +98,17 @@ bool CollectJsonHistory(const HistoryRequest& request, FundView& view, QueryResu
   int fruitlessInARow = 0;
 
   for (std::int64_t page = 1; page <= std::max<std::int64_t>(pageCount, 1); ++page) {
-    view.SetStatus(PageStatus(HistorySource::kJsonHistory, page, pageCount));
+    view.ShowStatus(PageStatus(HistorySource::kJsonHistory, page, pageCount));
     view.ReportProgress(page, pageCount);
-    HistoryJsonPage parsed = FetchHistoryPagePolitely(request, page, referer, view, result);
+    PageTry tried = FetchHistoryPagePolitely(request, page, referer, view, result);
+    HistoryJsonPage& parsed = tried.parsed;
     ++result.pagesFetched;
     if (!parsed.ok) {
       if (page == 1) {
-        failure = {PageName(page), parsed.error};
+        failure = {PageName(page), std::move(tried.status)};
         return false;
       }
-      result.failedPages.push_back({PageName(page), parsed.error});
+      result.failedPages.push_back({PageName(page), std::move(tried.status)});
       if (++fruitlessInARow >= kFruitlessPagesInARow) break;
       continue;
     }

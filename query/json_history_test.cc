@@ -340,7 +340,7 @@ TEST(JsonHistory, AServiceThatAlwaysThrottlesEndsWithTheFailureTold) {
   // Page 1 counted; pages 2 and 3 refused four times each, then listed.
   EXPECT_EQ(result.days.size(), 20u);
   ASSERT_EQ(result.failedPages.size(), 2u);
-  EXPECT_NE(result.failedPages[0].status.find(Utf8Literal("限流")), Text::npos);
+  EXPECT_NE(result.failedPages[0].status.text.find(Utf8Literal("限流")), Text::npos);
   EXPECT_EQ(result.throttledAnswers, 8);
   EXPECT_NE(view.LastStatus().find(Utf8Literal("统计不完整")), Text::npos) << view.LastStatus();
 }
@@ -361,7 +361,8 @@ TEST(JsonHistory, AFailedPageIsTriedOnceMoreAndThenReportedWithoutEndingTheQuery
   EXPECT_EQ(asked[3], 1);
   EXPECT_EQ(result.days.size(), 40u);
   ASSERT_EQ(result.failedPages.size(), 1u);
-  EXPECT_EQ(result.failedPages[0].status, Text("503 Service Unavailable"));
+  EXPECT_EQ(result.failedPages[0].status.text, Text("503 Service Unavailable"));
+  EXPECT_EQ(result.failedPages[0].status.code, 503);
   EXPECT_EQ(result.outcome, QueryOutcome::kDone);
   EXPECT_NE(view.LastStatus().find(Utf8Literal("统计不完整")), Text::npos);
   EXPECT_NE(view.LastStatus().find(Text("503 Service Unavailable")), Text::npos);
@@ -447,8 +448,9 @@ TEST(JsonHistory, TheServiceDownNamesTheFailedRequestAndItsErrorText) {
   const QueryResult result = QueryFund(view, session);
   EXPECT_EQ(result.outcome, QueryOutcome::kRequestFailed);
   EXPECT_EQ(result.failure.what, Utf8Literal("基金列表"));
-  EXPECT_EQ(result.failure.status.substr(0, 4), Text("711 "));
-  EXPECT_NE(view.LastStatus().find(result.failure.status), Text::npos);
+  EXPECT_EQ(result.failure.status.code, 711);
+  EXPECT_EQ(result.failure.status.text.substr(0, 4), Text("711 "));
+  EXPECT_NE(view.LastStatus().find(StatusLineText(result.failure.status)), Text::npos);
   // A failed fetch does not prove the table page retired.
   EXPECT_FALSE(session.tablePageRetired);
 }

@@ -6,33 +6,19 @@
 
 namespace dalvex {
 
-bool IsSuccessStatus(const Text& status) {
-  return status.size() >= 3 && status[0] == '2' && status[1] >= '0' && status[1] <= '9' &&
-         status[2] >= '0' && status[2] <= '9' && (status.size() == 3 || status[3] == ' ');
-}
-
-bool IsHttpStatus(const Text& status) {
-  // FetchPage's own error texts are 700 to 713; HTTP's classes end at 5xx.
-  return status.size() >= 3 && status[0] >= '1' && status[0] <= '5' && status[1] >= '0' &&
-         status[1] <= '9' && status[2] >= '0' && status[2] <= '9';
-}
-
 namespace {
 
 PageAnswer Fetch(const Text& url, FetchOptions& options) {
   PageAnswer answer;
   answer.page = FetchPage(url, options);
   answer.bytes = std::move(options.responseBytes);
-  answer.status = std::move(options.status);
+  answer.status = {options.statusCode, std::move(options.status),
+                   std::move(options.failureCause)};
   answer.headers = std::move(options.responseHeaders);
-  answer.ok = IsSuccessStatus(answer.status);
+  answer.ok = answer.status.IsSuccess();
   // FetchPage leaves the status unwritten on the one path where even the
   // response headers could not be read.
-  if (answer.status.empty()) answer.status = Utf8Literal("没有可读的应答");
-  // The numbered text stays as FetchPage wrote it; the cause follows it.
-  if (!options.failureCause.empty()) {
-    answer.status += ConcatText(Utf8Literal("（"), options.failureCause, Utf8Literal("）"));
-  }
+  if (answer.status.text.empty()) answer.status.text = Utf8Literal("没有可读的应答");
   return answer;
 }
 

@@ -8,24 +8,17 @@
 
 #include "text/text_types.h"
 #include "web/fetch_page.h"
+#include "web/fetch_status.h"
 
 namespace dalvex {
 
 struct PageAnswer {
   Text page;        // the body as FetchPage returns it (code page 936)
   Bytes bytes;      // the body as it arrived (only when asked for)
-  Text status;      // "200 OK", "404 Not Found", or a numbered error text
+  FetchStatus status;  // "200 OK", "404 Not Found", or a numbered error, with its cause
   Text headers;     // the response header lines as they arrived
   bool ok = false;  // a 2xx answer whose body arrived whole
 };
-
-// True for an HTTP status text of the 2xx class ("200 OK"); false for
-// another class and for FetchPage's numbered error texts (700-713).
-bool IsSuccessStatus(const Text& status);
-
-// True for any HTTP status text ("404 Not Found"), false for FetchPage's
-// numbered error texts and for no status at all.
-bool IsHttpStatus(const Text& status);
 
 // A GET with FetchPage's defaults; `extraHeaders` (lines without a trailing
 // line break) go before the default header lines. `body` says which form of

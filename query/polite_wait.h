@@ -45,7 +45,7 @@ auto AskPolitely(const RetryPolicy& policy, FundView& view, Ask ask, Verdict ver
     if (judged == TryVerdict::kThrottled) {
       if (throttledTries >= policy.throttlePauses.size()) break;
       const std::chrono::milliseconds pause = policy.throttlePauses[throttledTries++];
-      view.SetStatus(ThrottledWaitStatus(pause, throttledTries));
+      view.ShowStatus(ThrottledWaitStatus(pause, throttledTries));
       WaitPumping(pause);
     } else {
       if (failedOnce) break;

@@ -20,13 +20,6 @@ namespace dalvex {
 
 namespace {
 
-void ClearResultLabels(FundView& view) {
-  view.SetLabel(ResultLabel::标签基金名称, Text());
-  for (int weekday = 1; weekday <= 5; ++weekday) view.SetLabel(RiseLabel(weekday), Text());
-  for (int weekday = 1; weekday <= 5; ++weekday) view.SetLabel(FallLabel(weekday), Text());
-  for (int weekday = 1; weekday <= 5; ++weekday) view.SetLabel(DayCountLabel(weekday), Text());
-}
-
 // The list holds every code as a quoted text ("110020"); a code found only
 // inside another code or name is not in it.
 bool ListHoldsCode(const Text& script, const Text& code) {
@@ -47,7 +40,7 @@ QueryOutcome OutcomeOf(const QueryResult& result, bool historyFailed, bool codeL
 
 QueryResult RunQuery(FundView& view, QuerySession& session) {
   QueryResult result;
-  ClearResultLabels(view);
+  view.ClearResults();
   result.code = view.ReadInput(InputBox::编辑框_基金代码);
 
   // The fund's entry runs from just after the code to the next "]"; its
@@ -59,7 +52,7 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
   name = UrlDecode(name, true);
   name = KeepNonAscii(name);
   result.name = name;
-  view.SetLabel(ResultLabel::标签基金名称, name);
+  view.ShowFundName(name);
   const bool codeListed = !list.ok || ListHoldsCode(*list.script, result.code);
   if (const auto entry = FindFundListEntry(*list.script, result.code)) {
     // The list is UTF-8 (the name label decodes it the design's way).
@@ -76,7 +69,7 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
     result.startDate = view.ReadInput(InputBox::编辑框1开始);
     result.endDate = view.ReadInput(InputBox::编辑框1结束);
   }
-  const HistoryRequest request{session.service, result.code,    bounded,
+  const HistoryRequest request{session.service,  result.code,    bounded,
                                result.startDate, result.endDate, session.retry};
 
   // The table pages while they answer with a page count; once the table page
@@ -91,7 +84,7 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
     useTable = HasPageCount(firstPage);
     // An HTTP answer without a count (the retired page's 404) retires it; a
     // failed fetch says nothing about the page and is tried again next time.
-    if (!useTable && IsHttpStatus(firstPage.status)) session.tablePageRetired = true;
+    if (!useTable && firstPage.status.IsHttp()) session.tablePageRetired = true;
   }
   if (useTable) {
     CollectTablePages(request, firstPage, view, result);
@@ -100,10 +93,11 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
     if (result.days.empty() && result.pageCountDisbelieved) {
       historyFailed = true;
       if (!result.fundListFailed) {
-        result.failure = {Utf8Literal("净值表第 1 页"),
-                          ConcatText(Utf8Literal("服务给出的页数 "),
-                                     NumberToText(static_cast<std::int32_t>(result.announcedPages)),
-                                     Utf8Literal(" 不可信"))};
+        result.failure = {
+            Utf8Literal("净值表第 1 页"),
+            StatusWords(ConcatText(Utf8Literal("服务给出的页数 "),
+                                   NumberToText(static_cast<std::int32_t>(result.announcedPages)),
+                                   Utf8Literal(" 不可信")))};
       }
     }
   } else if (CollectDataScriptHistory(request, view, result) == ScriptOutcome::kNotUsable) {
@@ -113,10 +107,10 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
   }
 
   result.tallies = TallyDays(result.days);
-  WriteTallyLabels(result.tallies, view);
+  view.ShowWeekdays(result.tallies);
   result.outcome = OutcomeOf(result, historyFailed, codeListed);
   result.codeNotListed = !codeListed;
-  view.SetStatus(FinalStatus(result));
+  view.ShowStatus(FinalStatus(result));
   return result;
 }
 
@@ -130,7 +124,7 @@ QueryResult QueryFund(FundView& view, QuerySession& session) {
     // gets here, and nothing else below throws.
     QueryResult result;
     result.outcome = QueryOutcome::kRequestFailed;
-    result.failure = {Utf8Literal("查询"), Utf8Literal("意外错误")};
+    result.failure = {Utf8Literal("查询"), StatusWords(Utf8Literal("意外错误"))};
     return result;
   }
 }

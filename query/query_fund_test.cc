@@ -308,7 +308,8 @@ TEST(QueryFund, AFailingPageIsAskedTwiceContributesNothingAndTheOthersStillCount
   EXPECT_EQ(service.RequestCount(), 6u);
   ASSERT_EQ(result.failedPages.size(), 1u);
   EXPECT_EQ(result.failedPages[0].what, Utf8Literal("净值表第 3 页"));
-  EXPECT_EQ(result.failedPages[0].status, Text("404 Not Found"));
+  EXPECT_EQ(result.failedPages[0].status.text, Text("404 Not Found"));
+  EXPECT_EQ(result.failedPages[0].status.code, 404);
   EXPECT_NE(view.LastStatus().find(Utf8Literal("统计不完整")), Text::npos);
   EXPECT_EQ(view.LabelText(DayCountLabel(1)), Text("2"));
   EXPECT_EQ(view.LabelText(RiseLabel(1)), Text("100%"));

@@ -10,6 +10,7 @@
 #include "query/history_day.h"
 #include "query/weekday_tally.h"
 #include "text/text_types.h"
+#include "web/fetch_status.h"
 
 namespace dalvex {
 
@@ -37,11 +38,12 @@ enum class Completeness {
   kFailed,    // a request the result depends on failed; nothing was counted
 };
 
-// A request that failed, named for the user, with FetchPage's status: a
-// numbered error text ("712 ...") or the HTTP status line ("404 Not Found").
+// A request that failed, named for the user, with its status: FetchPage's
+// numbered error ("712 ...") or the HTTP status ("404 Not Found"), or only
+// words for an answer that arrived but was wrong.
 struct FailedRequest {
   Text what;  // e.g. "基金列表", "净值表第 3 页", "历史净值第 2 页" (code page 936)
-  Text status;  // as FetchPage reported it, or what was wrong with the answer
+  FetchStatus status;
   bool operator==(const FailedRequest&) const = default;
 };
 

@@ -31,7 +31,7 @@ Text FailedPagesText(const std::vector<FailedRequest>& pages) {
   Text out;
   for (const FailedRequest& page : pages) {
     if (!out.empty()) out += Utf8Literal("、");
-    out += ConcatText(page.what, Utf8Literal("（"), page.status, Utf8Literal("）"));
+    out += ConcatText(page.what, Utf8Literal("（"), StatusLineText(page.status), Utf8Literal("）"));
   }
   return out;
 }
@@ -80,7 +80,7 @@ Text FinalStatus(const QueryResult& result) {
       break;
     case QueryOutcome::kRequestFailed:
       out = ConcatText(Utf8Literal("请求失败（"), result.failure.what, Utf8Literal("）："),
-                       result.failure.status);
+                       StatusLineText(result.failure.status));
       break;
     case QueryOutcome::kMoneyFund:
       out = Utf8Literal("这是货币基金：净值不按日涨跌，没有可统计的数据");
@@ -95,12 +95,12 @@ Text FinalStatus(const QueryResult& result) {
                        result.outcome == QueryOutcome::kNoRows ||
                        result.outcome == QueryOutcome::kMoneyFund;
   if (counted && !result.scriptFailure.empty()) {
-    out += ConcatText(Utf8Literal("（基金数据脚本不可用："), result.scriptFailure,
-                      Utf8Literal("）"));
+    out +=
+        ConcatText(Utf8Literal("（基金数据脚本不可用："), result.scriptFailure, Utf8Literal("）"));
   }
   if (result.throttledAnswers > 0) {
-    out += ConcatText(Utf8Literal("；服务限流 "), Number(result.throttledAnswers),
-                      Utf8Literal(" 次"));
+    out +=
+        ConcatText(Utf8Literal("；服务限流 "), Number(result.throttledAnswers), Utf8Literal(" 次"));
   }
   if (!result.failedPages.empty()) {
     out += ConcatText(Utf8Literal("；统计不完整，失败的页："), FailedPagesText(result.failedPages));
@@ -119,7 +119,7 @@ Text FinalStatus(const QueryResult& result) {
                       Utf8Literal(" 页"));
   }
   if (result.fundListFailed && result.outcome != QueryOutcome::kRequestFailed) {
-    out += ConcatText(Utf8Literal("；基金列表不可用（"), result.failure.status,
+    out += ConcatText(Utf8Literal("；基金列表不可用（"), StatusLineText(result.failure.status),
                       Utf8Literal("），名称空缺"));
   }
   return out;

@@ -79,7 +79,7 @@ void CollectTablePages(const HistoryRequest& request, const PageAnswer& firstPag
   std::int64_t page = 1;
   for (; page <= last; ++page) {
     if (fruitlessInARow >= kFruitlessPagesInARow) break;
-    view.SetStatus(PageStatus(HistorySource::kTablePages, page, announced));
+    view.ShowStatus(PageStatus(HistorySource::kTablePages, page, announced));
     view.ReportProgress(page, announced);
     const PageAnswer answer = FetchQueryPageWithRetry(TablePageAddress(request, page));
     ++result.pagesFetched;

@@ -21,10 +21,6 @@ void CountOne(std::int32_t& count) {
   if (count < std::numeric_limits<std::int32_t>::max()) ++count;
 }
 
-// A percentage with two decimals and a "%" sign; a NaN (no counted day)
-// prints as "--".
-Text PercentText(double percent) { return ConcatText(NumberToText(percent), "%"); }
-
 // The number in the first cell of the row whose text ends in "%", e.g.
 // -3.81 for "<td class='tor bold grn'>-3.81%</td>"; NaN when no cell does or
 // that cell holds no number. (GBK trail bytes are 0x40 and above, so '>' and
@@ -86,29 +82,11 @@ WeekdayTallies TallyDays(const HistoryDays& days) {
   return tallies;
 }
 
-void WriteTallyLabels(const WeekdayTallies& tallies, FundView& view) {
-  std::array<double, 5> days{};
-  for (std::size_t i = 0; i < days.size(); ++i) {
-    days[i] = static_cast<double>(tallies[i].rises) + static_cast<double>(tallies[i].falls);
-  }
-  for (int k = 1; k <= 5; ++k) {
-    const std::size_t i = static_cast<std::size_t>(k - 1);
-    view.SetLabel(RiseLabel(k), PercentText(RisePercent(tallies[i])));
-  }
-  for (int k = 1; k <= 5; ++k) {
-    const std::size_t i = static_cast<std::size_t>(k - 1);
-    view.SetLabel(FallLabel(k), PercentText(FallPercent(tallies[i])));
-  }
-  for (int k = 1; k <= 5; ++k) {
-    view.SetLabel(DayCountLabel(k), NumberToText(days[static_cast<std::size_t>(k - 1)]));
-  }
-}
-
-void TallyWeekdays(const TextArray& allRows, FundView& view) {
+WeekdayTallies TallyWeekdays(const TextArray& allRows) {
   HistoryDays days;
   days.reserve(static_cast<std::size_t>(allRows.Size()));
   for (const Text& row : allRows) days.push_back(DayFromTableRow(row));
-  WriteTallyLabels(TallyDays(days), view);
+  return TallyDays(days);
 }
 
 }  // namespace dalvex

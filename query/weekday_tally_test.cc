@@ -94,7 +94,7 @@ TEST(TallyWeekdaysTest, WorkedValuesLandUnderTheirWeekdayOnly) {
         if (i < worked.falls) rows.Append(Row(WeekdayDate(weekday), Change::kFall));
       }
       RecordingView view;
-      TallyWeekdays(rows, view);
+      view.ShowWeekdays(TallyWeekdays(rows));
       for (int other = 1; other <= 5; ++other) {
         ExpectFigures(view, other, other == weekday ? worked.figures : kNoDays);
       }
@@ -107,7 +107,7 @@ TEST(TallyWeekdaysTest, WritesRisesThenFallsThenDayCountsMondayFirst) {
   rows.Append(Row(WeekdayDate(3), Change::kRise));
   rows.Append(Row(WeekdayDate(1), Change::kFall));
   RecordingView view;
-  TallyWeekdays(rows, view);
+  view.ShowWeekdays(TallyWeekdays(rows));
 
   std::vector<ResultLabel> expected;
   for (int k = 1; k <= 5; ++k) expected.push_back(RiseLabel(k));
@@ -124,7 +124,7 @@ TEST(TallyWeekdaysTest, WritesRisesThenFallsThenDayCountsMondayFirst) {
 
 TEST(TallyWeekdaysTest, EmptyInputShowsNoPercentagesAndZeroDays) {
   RecordingView view;
-  TallyWeekdays(TextArray(), view);
+  view.ShowWeekdays(TallyWeekdays(TextArray()));
   ASSERT_EQ(view.writes().size(), 15u);
   for (int weekday = 1; weekday <= 5; ++weekday) ExpectFigures(view, weekday, kNoDays);
 }
@@ -136,7 +136,7 @@ TEST(TallyWeekdaysTest, WeekendRowsAreIgnoredWhateverTheirClass) {
       rows.Append(Row(date, change));
   }
   RecordingView view;
-  TallyWeekdays(rows, view);
+  view.ShowWeekdays(TallyWeekdays(rows));
   for (int weekday = 1; weekday <= 5; ++weekday) ExpectFigures(view, weekday, kNoDays);
 }
 
@@ -167,7 +167,7 @@ TEST(TallyWeekdaysTest, RowsWithoutAValidDateCountUnderFriday) {
     TextArray rows;
     rows.Append(c.row);
     RecordingView view;
-    TallyWeekdays(rows, view);
+    view.ShowWeekdays(TallyWeekdays(rows));
     for (int weekday = 1; weekday <= 5; ++weekday) {
       ExpectFigures(view, weekday,
                     weekday == c.weekday ? WeekdayFigures{"100%", "0%", "1"} : kNoDays);
@@ -180,7 +180,7 @@ TEST(TallyWeekdaysTest, ClassesAreTestedIndependently) {
   rows.Append(Row(WeekdayDate(2), Change::kNeither));  // not a counted day
   rows.Append(Row(WeekdayDate(4), Change::kBoth));     // a rise and a fall
   RecordingView view;
-  TallyWeekdays(rows, view);
+  view.ShowWeekdays(TallyWeekdays(rows));
   ExpectFigures(view, 2, kNoDays);
   ExpectFigures(view, 4, {"50%", "50%", "2"});
 }
@@ -192,7 +192,7 @@ TEST(TallyWeekdaysTest, DuplicateRowsCountTwice) {
   rows.Append(row);
   rows.Append(Row(WeekdayDate(1), Change::kFall));
   RecordingView view;
-  TallyWeekdays(rows, view);
+  view.ShowWeekdays(TallyWeekdays(rows));
   ExpectFigures(view, 1, {"66.67%", "33.33%", "3"});
 }
 
@@ -204,7 +204,7 @@ TEST(TallyWeekdaysTest, ClassesMatchInExactCaseOnly) {
   }
   rows.Append(Row(WeekdayDate(5), Change::kFall));
   RecordingView view;
-  TallyWeekdays(rows, view);
+  view.ShowWeekdays(TallyWeekdays(rows));
   ExpectFigures(view, 5, {"0%", "100%", "1"});
 }
 
@@ -212,9 +212,9 @@ TEST(TallyWeekdaysTest, EveryQueryStartsFromZero) {
   TextArray rows;
   rows.Append(Row(WeekdayDate(1), Change::kRise));
   RecordingView first;
-  TallyWeekdays(rows, first);
+  first.ShowWeekdays(TallyWeekdays(rows));
   RecordingView second;
-  TallyWeekdays(rows, second);
+  second.ShowWeekdays(TallyWeekdays(rows));
   ExpectFigures(second, 1, {"100%", "0%", "1"});
 }
 

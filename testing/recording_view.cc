@@ -60,7 +60,7 @@ void RecordingView::RunDueHook(std::vector<Hook>& hooks, int count) {
   action();
 }
 
-void RecordingView::SetStatus(const Text& text) {
+void RecordingView::ShowStatus(const Text& text) {
   statuses_.push_back(text);
   if (onStatus_) onStatus_(text);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A FundView for tests: inputs and the check box are scripted, every label
-// write is recorded in order, and an action can be hooked onto a given label
+// A FundView for tests, presented as the form: inputs and the check box are
+// scripted, every label write is recorded in order, and an action can be hooked onto a given label
 // write or input read, e.g. to start a nested query at that moment.
 
 #include <cstdint>
@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "query/fund_view.h"
+#include "query/form_view.h"
 #include "text/text_types.h"
 
 namespace dalvex {
 
-class RecordingView : public FundView {
+class RecordingView : public FormView {
  public:
   struct LabelWrite {
     ResultLabel label;
@@ -28,10 +28,14 @@ class RecordingView : public FundView {
   // FundView.
   Text ReadInput(InputBox box) override;
   bool IsSinceInceptionChecked() override;
-  void SetLabel(ResultLabel label, const Text& text) override;
-  void UncheckSinceInception() override;
-  void SetStatus(const Text& text) override;
+  void ShowStatus(const Text& text) override;
   void ReportProgress(std::int64_t page, std::int64_t pageCount) override;
+  // FormView: records the write (public, so a test can write a label as the
+  // form would).
+  void SetLabel(ResultLabel label, const Text& text) override;
+
+  // What a date box's change does in the window.
+  void UncheckSinceInception();
 
   // Scripting.
   void SetInput(InputBox box, Text text) { inputs_[box] = std::move(text); }

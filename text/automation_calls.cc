@@ -29,7 +29,7 @@ auto StopOnBadAlloc(Function&& function) noexcept -> decltype(function()) {
 }
 
 // Text in: through the system ANSI code page, up to the terminating NUL.
-std::u16string ToWide(const Text& text) {
+std::u16string ToSystemWide(const Text& text) {
   if (text.empty() || text.size() >= static_cast<std::size_t>(INT_MAX)) return {};
   const int units =
       platform::MultiByteToWideChar(platform::kCpAcp, 0, text.c_str(), -1, nullptr, 0);
@@ -45,7 +45,7 @@ std::u16string ToWide(const Text& text) {
 
 // Text out of an automation string: through the system ANSI code page, no
 // default character, up to the first NUL (a Text holds none).
-Text FromWide(const std::u16string& wide) {
+Text FromSystemWide(const std::u16string& wide) {
   if (wide.empty() || wide.size() >= static_cast<std::size_t>(INT_MAX)) return Text();
   const int size = platform::WideCharToMultiByte(platform::kCpAcp, 0, wide.c_str(), -1, nullptr, 0,
                                                  nullptr, nullptr);
@@ -62,7 +62,7 @@ Text FromWide(const std::u16string& wide) {
 com::Variant ToVariant(const AutomationArgument& argument) {
   switch (argument.kind()) {
     case AutomationArgument::Kind::kText:
-      return com::Variant::String(ToWide(argument.text()));
+      return com::Variant::String(ToSystemWide(argument.text()));
     case AutomationArgument::Kind::kBool:
       return com::Variant::Bool(argument.boolValue());
     case AutomationArgument::Kind::kInt:
@@ -81,7 +81,7 @@ Text ToText(const com::Variant& value) {
   if (value.IsEmpty()) return Text();
   com::Variant text;
   if (com::Failed(com::VariantChangeType(text, value, com::VT_BSTR))) return Text();
-  return FromWide(text.bstr());
+  return FromSystemWide(text.bstr());
 }
 
 double ToNumber(const com::Variant& value) {
@@ -104,7 +104,7 @@ AutomationObject ToObject(const com::Variant& value) {
 bool Invoke(const AutomationObject& object, const Text& member, com::InvokeKind kind,
             AutomationArguments arguments, com::Variant* result) {
   if (object.Get() == nullptr) return false;
-  const std::u16string name = ToWide(member);
+  const std::u16string name = ToSystemWide(member);
   std::vector<com::Variant> values;
   values.reserve(arguments.size());
   for (const AutomationArgument& argument : arguments) values.push_back(ToVariant(argument));
@@ -174,7 +174,7 @@ AutomationVariant& AutomationVariant::operator=(AutomationVariant&& other) noexc
 bool CreateAutomationObject(AutomationObject& holder, const Text& progId) {
   return StopOnBadAlloc([&] {
     com::ClassId classId = 0;
-    if (com::Failed(com::ClassIdFromProgId(ToWide(progId), classId))) return false;
+    if (com::Failed(com::ClassIdFromProgId(ToSystemWide(progId), classId))) return false;
     com::Dispatch* object = nullptr;
     com::HResult hr = com::CoCreateInstance(classId, com::kClsctxAll, &object);
     if (hr == com::kInvalidArg) {

@@ -127,8 +127,26 @@ Text Utf16ToCodePage(const Bytes& wide, int codePage) {
   return BytesToText(buffer);
 }
 
-Text Utf8ToAnsi(const Text& text) {
-  return Utf16ToCodePage(CodePageToUtf16(text, static_cast<int>(kCpUtf8)),
+std::u16string AnsiToWide(const Text& text) {
+  std::u16string units = LoadUnits(AnsiToUtf16(text, /*dropTerminator=*/true));
+  units.resize(std::min(units.find(u'\0'), units.size()));
+  return units;
+}
+
+Text WideToAnsi(std::u16string_view units) {
+  return Utf16ToAnsi(StoreUnits(std::u16string(units)));
+}
+
+std::string AnsiToUtf8(const Text& text) {
+  if (text.empty()) return std::string();
+  const Text utf8 = Utf16ToCodePage(AnsiToUtf16(text), static_cast<int>(kCpUtf8));
+  return std::string(utf8.data(), utf8.size());
+}
+
+Text Utf8ToAnsi(std::string_view utf8) {
+  const std::string_view untilNul = utf8.substr(0, utf8.find('\0'));
+  if (untilNul.empty()) return Text();
+  return Utf16ToCodePage(CodePageToUtf16(Text(untilNul), static_cast<int>(kCpUtf8)),
                          static_cast<int>(kCpGbk));
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dalvex {
@@ -223,6 +224,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, UrlDecodeTest,
                                                        "ABC"},
                                          UrlDecodeCase{"InvalidUtf8", "%D6%D0", true, "??"}),
                          CaseName);
+
+
+// The edges' pair: UTF-8 and UTF-16 out and back for the same texts, "?" for
+// what code page 936 lacks, nothing past a NUL.
+struct EdgeCase {
+  const char* name;
+  Text text;             // code page 936
+  std::string utf8;      // as AnsiToUtf8 gives it
+  std::u16string units;  // as AnsiToWide gives it
+};
+
+class EdgePairTest : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(EdgePairTest, GoesOutAndComesBack) {
+  const EdgeCase& c = GetParam();
+  EXPECT_EQ(AnsiToUtf8(c.text), c.utf8);
+  EXPECT_EQ(AnsiToWide(c.text), c.units);
+  EXPECT_EQ(Show(Utf8ToAnsi(c.utf8)), Show(c.text));
+  EXPECT_EQ(Show(WideToAnsi(c.units)), Show(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EdgePairTest,
+    testing::Values(EdgeCase{"Empty", "", "", u""}, EdgeCase{"Ascii", "110020", "110020", u"110020"},
+                    EdgeCase{"FundName",
+                             "\xBB\xAA\xCF\xC4\xB3\xC9\xB3\xA4", "华夏成长", u"华夏成长"},
+                    EdgeCase{"Mixed", "A\xD6\xD0 1%", "A中 1%", u"A中 1%"}),
+    CaseName);
+
+TEST(EdgePairTest, WhatCodePage936LacksBecomesAQuestionMark) {
+  // One "?" for the character, not one for each of its bytes or units.
+  EXPECT_EQ(Show(Utf8ToAnsi("a\xF0\x9F\x98\x80"
+                            "b")),
+            Show(Text("a?b")));
+  EXPECT_EQ(Show(WideToAnsi(u"a\U0001F600b")), Show(Text("a?b")));
+}
+
+TEST(EdgePairTest, NothingPastANulComesBack) {
+  EXPECT_EQ(Show(Utf8ToAnsi(std::string_view("ab\0cd", 5))), Show(Text("ab")));
+  EXPECT_EQ(Show(WideToAnsi(std::u16string_view(u"ab\0cd", 5))), Show(Text("ab")));
+}
 
 }  // namespace
 

@@ -42,6 +42,8 @@ struct FetchOptions {
   std::int32_t timeoutSeconds = 0;  // in: 0 or less means 30 seconds
   Text location;                    // out
   Text status;                      // out: status text or a numbered error text
+  std::int32_t statusCode = 0;      // out: the status as a number, the HTTP code
+                                    //      or the FetchError; 0 when none
   Bytes responseBytes;              // out
   bool mergeCookies = true;         // in
   // in: when set, the body's bytes are handed to it as they arrive and kept

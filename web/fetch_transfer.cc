@@ -53,8 +53,8 @@ bool BothSet(const Text& first, const Text& second) {
 
 bool SetCredentials(wh::WinHttpApi& api, wh::HINTERNET request, wh::DWORD target,
                     const Text& userName, const Text& password) {
-  const std::u16string wideUser = ToWide(userName);
-  const std::u16string widePassword = ToWide(password);
+  const std::u16string wideUser = AnsiToWide(userName);
+  const std::u16string widePassword = AnsiToWide(password);
   return api.WinHttpSetCredentials(request, target, wh::WINHTTP_AUTH_SCHEME_BASIC, wideUser.c_str(),
                                    widePassword.c_str(), nullptr) != 0;
 }
@@ -83,12 +83,12 @@ void MakeRoom(Buffer& body, std::size_t needed) {
 // Reads the body in the chunk sizes the service reports, into a Text or a
 // Bytes buffer. Each chunk is read straight into zero bytes at the end of
 // the buffer, which keeps what the read reports and no more. A failed read
-// puts the 713 text into `status` and keeps what arrived before it. A body
+// sets `failed` (the 713 error) and keeps what arrived before it. A body
 // that grows past kMaxResponseBodyBytes fails the same way but keeps
 // nothing: it is no page of any service this program reads, and holding it
 // would only crowd out memory.
 template <typename Buffer>
-Buffer ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status, Text& cause) {
+Buffer ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, bool& failed, Text& cause) {
   Buffer body;
   for (;;) {
     wh::DWORD available = 0;
@@ -104,13 +104,13 @@ Buffer ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status, Text& 
     wh::DWORD read = 0;
     if (!api.WinHttpReadData(request, body.data() + before, wanted, &read)) {
       body.resize(before);
-      status = FetchErrorText(FetchError::kReadData);
+      failed = true;
       break;
     }
     body.resize(before + std::min(read, wanted));
     if (body.size() > kMaxResponseBodyBytes) {
       Buffer().swap(body);
-      status = FetchErrorText(FetchError::kReadData);
+      failed = true;
       cause = Utf8Literal("应答超过 64 MiB");
       break;
     }
@@ -124,7 +124,7 @@ Buffer ReadBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status, Text& 
 // Reads the body as ReadBody does, but hands each chunk to `sink` and keeps
 // none: a small buffer is read into again and again. The same cap and the
 // same read errors end it.
-void StreamBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status, Text& cause,
+void StreamBody(wh::WinHttpApi& api, wh::HINTERNET request, bool& failed, Text& cause,
                 const std::function<void(std::string_view)>& sink) {
   // Left uninitialised, so only the pages a read writes are ever touched;
   // small, so it is an ordinary heap block (see kFirstBodyReserve). A
@@ -140,13 +140,13 @@ void StreamBody(wh::WinHttpApi& api, wh::HINTERNET request, Text& status, Text& 
         static_cast<wh::DWORD>(std::min<std::size_t>({available, kStreamChunkBytes, room}));
     wh::DWORD read = 0;
     if (!api.WinHttpReadData(request, chunk.get(), wanted, &read)) {
-      status = FetchErrorText(FetchError::kReadData);
+      failed = true;
       break;
     }
     const std::size_t got = std::min(read, wanted);
     total += got;
     if (total > kMaxResponseBodyBytes) {
-      status = FetchErrorText(FetchError::kReadData);
+      failed = true;
       cause = Utf8Literal("应答超过 64 MiB");
       break;
     }
@@ -178,6 +178,7 @@ bool ReadRawHeaders(wh::WinHttpApi& api, wh::HINTERNET request, Text& headers) {
 
 Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, RegexObject& regex) {
   options.failureCause.clear();
+  options.statusCode = 0;
   TransferHandles handles(api);
   // Every way out but four closes the handles and then lets the window handle
   // what is waiting; the quiet ones (no platform, credentials, the two
@@ -187,12 +188,16 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
     PumpEvents();
     return result;
   };
-  const auto fail = [&](FetchError error) {
+  const auto setError = [&options](FetchError error) {
     options.status = FetchErrorText(error);
+    options.statusCode = static_cast<std::int32_t>(error);
+  };
+  const auto fail = [&](FetchError error) {
+    setError(error);
     return finish(Text());
   };
   const auto failQuietly = [&](FetchError error) {
-    options.status = FetchErrorText(error);
+    setError(error);
     handles.CloseAll();
     return Text();
   };
@@ -205,11 +210,11 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
 
   handles.session = api.WinHttpOpen(nullptr, proxy.accessType, proxy.proxyName.c_str(), nullptr, 0);
   if (handles.session == nullptr) return fail(FetchError::kOpenSession);
-  const std::u16string host = ToWide(target.host);
+  const std::u16string host = AnsiToWide(target.host);
   handles.connection = api.WinHttpConnect(handles.session, host.c_str(), target.port, 0);
   if (handles.connection == nullptr) return fail(FetchError::kConnect);
 
-  const std::u16string verb = ToWide(RequestVerb(options.method));
+  const std::u16string verb = AnsiToWide(RequestVerb(options.method));
   handles.request =
       api.WinHttpOpenRequest(handles.connection, verb.c_str(), target.object.c_str(), nullptr,
                              nullptr, nullptr, target.secure ? wh::WINHTTP_FLAG_SECURE : 0);
@@ -247,7 +252,7 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
   }
 
   const std::u16string headerBlock =
-      ToWide(ComposeHeaderBlock(options.extraHeaders, options.method, options.cookies));
+      AnsiToWide(ComposeHeaderBlock(options.extraHeaders, options.method, options.cookies));
   if (!api.WinHttpAddRequestHeaders(
           handles.request, headerBlock.c_str(), static_cast<wh::DWORD>(headerBlock.size()),
           wh::WINHTTP_ADDREQ_FLAG_ADD | wh::WINHTTP_ADDREQ_FLAG_REPLACE)) {
@@ -274,19 +279,19 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
 
   // The body is read into the form the caller wants kept; only a caller
   // that wants both pays for a second copy.
-  Text readError;
+  bool readFailed = false;
   Text readCause;
   const bool textOnly = options.bodyUse == ResponseBodyUse::kTextOnly;
   Text receivedText;
   Bytes received;
   if (options.bodySink) {
-    StreamBody(api, handles.request, readError, readCause, options.bodySink);
+    StreamBody(api, handles.request, readFailed, readCause, options.bodySink);
   } else if (textOnly) {
-    receivedText = ReadBody<Text>(api, handles.request, readError, readCause);
+    receivedText = ReadBody<Text>(api, handles.request, readFailed, readCause);
   } else {
-    received = ReadBody<Bytes>(api, handles.request, readError, readCause);
+    received = ReadBody<Bytes>(api, handles.request, readFailed, readCause);
   }
-  if (!readError.empty()) options.status = readError;
+  if (readFailed) setError(FetchError::kReadData);
   if (!readCause.empty()) options.failureCause = std::move(readCause);
 
   Text rawHeaders;
@@ -296,7 +301,10 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
   options.responseHeaders = std::move(fields.headers);
   // A body cut short keeps its read error: the status line that arrived
   // before the cut must not make a partial page look whole.
-  if (readError.empty()) options.status = std::move(fields.status);
+  if (!readFailed) {
+    options.status = std::move(fields.status);
+    options.statusCode = fields.statusCode;
+  }
   // The cookies of this response only, even when the caller left text in the
   // field from an earlier fetch.
   options.newCookies = std::move(fields.cookies);

@@ -345,6 +345,7 @@ TEST_F(FetchFixture, AFailedReadKeepsTheBytesBeforeItAndItsErrorTextOverTheStatu
   // A cut page must not look whole: the "200 OK" that came before the cut
   // does not replace the read error.
   EXPECT_EQ(options_.status, Utf8Literal("713 读取数据失败!"));
+  EXPECT_EQ(options_.statusCode, 713);
   EXPECT_EQ(S(options_.responseBytes), "abcd");
   EXPECT_EQ(S(options_.newCookies), "a=1");
   EXPECT_EQ(api_.CountOf("WinHttpReadData"), 3);
@@ -509,6 +510,8 @@ TEST_F(FetchFixture, AFailedExchangeNamesItsCauseFromTheLastError) {
     FetchPageVia(api, Text("http://example.com/"), options);
     EXPECT_EQ(options.status, Utf8Literal(c.status)) << c.failing << " " << c.lastError;
     EXPECT_EQ(options.failureCause, Utf8Literal(c.cause)) << c.failing << " " << c.lastError;
+    // The number travels beside the text; nobody reads it back out of it.
+    EXPECT_EQ(options.statusCode, std::stoi(c.status)) << c.failing << " " << c.lastError;
     EXPECT_EQ(api.OpenHandles(), 0);
   }
 }

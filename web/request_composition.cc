@@ -10,28 +10,6 @@ namespace dalvex {
 
 namespace wh = platform::winhttp;
 
-std::u16string ToWide(const Text& text) {
-  const Bytes wide = AnsiToUtf16(text, /*dropTerminator=*/true);
-  std::u16string units;
-  units.reserve(wide.size() / 2);
-  for (std::size_t i = 0; i + 1 < wide.size(); i += 2) {
-    const char16_t unit = static_cast<char16_t>(wide[i] | (wide[i + 1] << 8));
-    if (unit == 0) break;
-    units.push_back(unit);
-  }
-  return units;
-}
-
-Text FromWide(const char16_t* units, std::size_t count) {
-  Bytes wide;
-  wide.reserve(count * 2);
-  for (std::size_t i = 0; i < count; ++i) {
-    wide.push_back(static_cast<std::uint8_t>(units[i] & 0xFF));
-    wide.push_back(static_cast<std::uint8_t>(units[i] >> 8));
-  }
-  return Utf16ToAnsi(wide);
-}
-
 namespace {
 
 // True when [component, component + length) lies inside the URL's units.
@@ -47,7 +25,7 @@ bool InsideUrl(const char16_t* component, wh::DWORD length, const std::u16string
 }  // namespace
 
 bool CrackRequestUrl(wh::WinHttpApi& api, const Text& url, RequestTarget& target) {
-  const std::u16string wideUrl = ToWide(url);
+  const std::u16string wideUrl = AnsiToWide(url);
   wh::URL_COMPONENTS components{};
   components.dwStructSize = sizeof(components);
   components.dwSchemeLength = static_cast<wh::DWORD>(-1);
@@ -65,7 +43,7 @@ bool CrackRequestUrl(wh::WinHttpApi& api, const Text& url, RequestTarget& target
   }
 
   // The host travels as code-page-936 Text until the connect call.
-  target.host = FromWide(components.lpszHostName, components.dwHostNameLength);
+  target.host = WideToAnsi({components.lpszHostName, components.dwHostNameLength});
   target.port = components.nPort;
   target.secure = components.nScheme == wh::INTERNET_SCHEME_HTTPS;
 
@@ -90,7 +68,7 @@ ProxySettings ComposeProxy(const Text& proxy, bool secure) {
     return settings;
   }
   settings.accessType = wh::WINHTTP_ACCESS_TYPE_NAMED_PROXY;
-  settings.proxyName = ToWide(secure ? proxy : ConcatText("http=", proxy));
+  settings.proxyName = AnsiToWide(secure ? proxy : ConcatText("http=", proxy));
   return settings;
 }
 

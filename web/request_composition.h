@@ -46,9 +46,4 @@ Text ComposeHeaderBlock(const Text& extraHeaders, std::int32_t method,
 // most the largest value an int holds.
 int TimeoutMilliseconds(std::int32_t timeoutSeconds);
 
-// Text in code page 936 as UTF-16 code units (no terminator in the string;
-// c_str() supplies one), and back.
-std::u16string ToWide(const Text& text);
-Text FromWide(const char16_t* units, std::size_t count);
-
 }  // namespace dalvex

@@ -6,6 +6,21 @@
 
 namespace dalvex {
 
+namespace {
+
+std::int32_t StatusCodeOf(const Text& statusText) {
+  const auto digit = [&statusText](std::size_t i) {
+    return statusText[i] >= '0' && statusText[i] <= '9';
+  };
+  if (statusText.size() < 3 || !digit(0) || !digit(1) || !digit(2)) return 0;
+  if (statusText.size() > 3 && statusText[3] != ' ') return 0;
+  const std::int32_t code =
+      (statusText[0] - '0') * 100 + (statusText[1] - '0') * 10 + (statusText[2] - '0');
+  return code >= 100 && code <= 599 ? code : 0;
+}
+
+}  // namespace
+
 Text StatusFromHeaders(const Text& rawHeaders) {
   const int lineEnd = FindText(rawHeaders, "\r\n");
   if (lineEnd == -1) return Text();
@@ -26,6 +41,7 @@ Text CookieFromLine(const Text& line) {
 ResponseHeaderFields ReadResponseHeaders(const Text& rawHeaders) {
   ResponseHeaderFields fields;
   fields.status = StatusFromHeaders(rawHeaders);
+  fields.statusCode = StatusCodeOf(fields.status);
   // Servers spell the cookie header in any case; one spelling makes every
   // later test a plain byte search.
   fields.headers = ReplaceText(rawHeaders, "Set-Cookie", "Set-Cookie", /*caseSensitive=*/false);

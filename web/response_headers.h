@@ -2,6 +2,7 @@
 // Reading the raw response header text: the status, the cookies the server
 // set and the redirect target.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -14,6 +15,10 @@ struct ResponseHeaderFields {
   Text headers;
   // Status code, a blank and the reason phrase; empty without a status line.
   Text status;
+  // The status code of that line: three digits from 100 to 599 followed by
+  // the end or a blank ("200 OK", or HTTP/2's bare "200"); 0 for anything
+  // else, which is no HTTP answer this program understands.
+  std::int32_t statusCode = 0;
   // The name=value pair of every Set-Cookie line, joined by "; ".
   Text cookies;
   // The value of the last "Location: " line, when there is one.

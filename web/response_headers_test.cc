@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -53,6 +54,28 @@ TEST(StatusFromHeaders, IsTheStatusLineAfterItsVersion) {
   EXPECT_EQ(S(StatusFromHeaders("HTTP/1.1\r\nLocation: /abc\r\n")), "");
   EXPECT_EQ(S(StatusFromHeaders("")), "");
   EXPECT_EQ(S(StatusFromHeaders("\r\n")), "");
+}
+
+TEST(ReadResponseHeaders, TakesTheStatusCodeOnlyFromAWellFormedStatus) {
+  const struct {
+    const char* head;
+    std::int32_t code;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\n\r\n", 200},
+      {"HTTP/2 304\r\n\r\n", 304},
+      {"HTTP/1.1 404 Not Found\r\n\r\n", 404},
+      {"HTTP/1.1 599 x\r\n\r\n", 599},
+      {"HTTP/1.1 600 Beyond\r\n\r\n", 0},
+      {"HTTP/1.1 099 Below\r\n\r\n", 0},
+      {"HTTP/1.1 2000 OK\r\n\r\n", 0},
+      {"HTTP/1.1 20 OK\r\n\r\n", 0},
+      {"HTTP/1.1 OK 200\r\n\r\n", 0},
+      {"SSH-2.0-OpenSSH_9.2\r\n\r\n", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadResponseHeaders(c.head).statusCode, c.code) << c.head;
+  }
 }
 
 TEST(ReadResponseHeaders, JoinsCookiesAndNormalisesTheirName) {

@@ -252,7 +252,7 @@ void MainWindow::UncheckSinceInception() {
   SendMessageW(sinceInception_, BM_SETCHECK, BST_UNCHECKED, 0);
 }
 
-void MainWindow::SetStatus(const Text& text) {
+void MainWindow::ShowStatus(const Text& text) {
   SetControlText(statusLine_, text);
   // Shown now: the query may block on the network before messages are
   // handled again.

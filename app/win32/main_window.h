@@ -1,7 +1,7 @@
 #pragma once
 // The program's one window on Windows: the inputs of a query, the button that
 // starts it, the sixteen labels a query writes and the status line, as Win32
-// controls made with CreateWindowExW. It is the FundView the query procedure
+// controls made with CreateWindowExW. It is the form (FormView) the query procedure
 // reads and writes; text crosses between the controls (UTF-16) and Text (code
 // page 936) through the text layer's conversions.
 //
@@ -26,12 +26,12 @@
 #include <functional>
 #include <string>
 
-#include "query/fund_view.h"
+#include "query/form_view.h"
 #include "text/text_types.h"
 
 namespace dalvex {
 
-class MainWindow : public FundView {
+class MainWindow : public FormView {
  public:
   static constexpr int kLeft = 50;
   static constexpr int kTop = 50;
@@ -76,9 +76,12 @@ class MainWindow : public FundView {
   // FundView.
   Text ReadInput(InputBox box) override;
   bool IsSinceInceptionChecked() override;
+  void ShowStatus(const Text& text) override;
+  // FormView.
   void SetLabel(ResultLabel label, const Text& text) override;
-  void UncheckSinceInception() override;
-  void SetStatus(const Text& text) override;
+
+  // What either date box's change does.
+  void UncheckSinceInception();
 
   // Runs `onQuery` as a click on "查询" does.
   void RunQuery();

@@ -1,30 +1,18 @@
 #include "app/win32/window_text.h"
 
-#include <cstddef>
-#include <cstdint>
-
 #include "text/encoding.h"
 
 namespace dalvex {
 
+// wchar_t is a UTF-16 code unit on Windows: the text layer's pair, copied
+// unit for unit.
 std::wstring ToWindowText(const Text& text) {
-  const Bytes wide = AnsiToUtf16(text, /*dropTerminator=*/true);
-  std::wstring out(wide.size() / 2, L'\0');
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = static_cast<wchar_t>(wide[2 * i] | wide[2 * i + 1] << 8);
-  }
-  return out;
+  const std::u16string units = AnsiToWide(text);
+  return std::wstring(units.begin(), units.end());
 }
 
 Text FromWindowText(const std::wstring& wide) {
-  if (wide.empty()) return Text();
-  Bytes bytes;
-  bytes.reserve(wide.size() * 2);
-  for (const wchar_t unit : wide) {
-    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>((unit >> 8) & 0xFF));
-  }
-  return Utf16ToAnsi(bytes);
+  return WideToAnsi(std::u16string(wide.begin(), wide.end()));
 }
 
 }  // namespace dalvex
