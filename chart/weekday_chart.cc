@@ -92,19 +92,22 @@ std::vector<LegendEntry> Legend() {
   const double swatch = 12;
   const double top = kLegendY - swatch / 2;
   LegendEntry rise;
-  rise.swatch = {kRight - 196, top, swatch, swatch};
+  rise.mark = LegendMark::kRise;
+  rise.swatch = {kRight - 236, top, swatch, swatch};
   rise.label = Text("涨", rise.swatch.Right() + 4, kLegendY, ChartTextAlign::kStart,
                     ChartTextRole::kLegend, kLegendSize);
   legend.push_back(rise);
   LegendEntry fall;
-  fall.swatch = {kRight - 152, top, swatch, swatch};
+  fall.mark = LegendMark::kFall;
+  fall.swatch = {kRight - 192, top, swatch, swatch};
   fall.label = Text("跌", fall.swatch.Right() + 4, kLegendY, ChartTextAlign::kStart,
                     ChartTextRole::kLegend, kLegendSize);
   legend.push_back(fall);
   LegendEntry interval;
-  const double x = kRight - 100;
+  interval.mark = LegendMark::kInterval;
+  const double x = kRight - 140;
   interval.whisker = {{x, top}, {x, top + swatch}};
-  interval.label = Text("涨的比例 95% 区间", kRight, kLegendY, ChartTextAlign::kEnd,
+  interval.label = Text("涨的比例 95% 区间", x + 6, kLegendY, ChartTextAlign::kStart,
                         ChartTextRole::kLegend, kLegendSize, kRight - x - 6);
   legend.push_back(interval);
   return legend;

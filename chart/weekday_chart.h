@@ -38,8 +38,11 @@ struct WeekdayBar {
   ChartText dayCount;  // e.g. "48 天"
 };
 
+enum class LegendMark { kRise, kFall, kInterval };
+
 struct LegendEntry {
-  ChartRect swatch;   // filled with the entry's colour; empty for the whisker
+  LegendMark mark = LegendMark::kRise;
+  ChartRect swatch;   // filled with the rise or fall colour; empty for the interval
   ChartLine whisker;  // the whisker's sample (only for the interval's entry)
   ChartText label;
 };

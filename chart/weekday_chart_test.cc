@@ -137,7 +137,10 @@ TEST(WeekdayChartTest, AChartWithDaysHasTheHalfLineTheLegendAndNoNote) {
   EXPECT_NEAR(layout.halfLine->to.y, half, kTolerance);
   EXPECT_EQ(layout.halfLine->from.x, layout.plotArea.x);
   EXPECT_EQ(layout.halfLine->to.x, layout.plotArea.Right());
-  EXPECT_EQ(layout.legend.size(), 3u);
+  ASSERT_EQ(layout.legend.size(), 3u);
+  EXPECT_EQ(layout.legend[0].mark, LegendMark::kRise);
+  EXPECT_EQ(layout.legend[1].mark, LegendMark::kFall);
+  EXPECT_EQ(layout.legend[2].mark, LegendMark::kInterval);
   for (const LegendEntry& entry : layout.legend) {
     EXPECT_GE(entry.swatch.x, 0);
     EXPECT_LE(entry.label.anchor.x, layout.width);
