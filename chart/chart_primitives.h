@@ -48,8 +48,8 @@ struct ChartText {
   ChartPoint anchor;
   ChartTextAlign align = ChartTextAlign::kStart;
   ChartTextRole role = ChartTextRole::kAxis;
-  double size = 12;      // the font's em size in chart units
-  double maxWidth = 0;   // above 0: a longer text is shortened with an ellipsis
+  double size = 12;     // the font's em size in chart units
+  double maxWidth = 0;  // above 0: a longer text is shortened with an ellipsis
 };
 
 }  // namespace dalvex

@@ -60,8 +60,9 @@ WeekdayBar LayoutBar(const ChartWeekday& weekday, int index, const ChartRect& pl
   bar.caption = Text(kWeekdayCaptions[index], centre, plot.Bottom() + 18, ChartTextAlign::kCenter,
                      ChartTextRole::kCaption, kCaptionSize);
   // The count as an integer: two int64 counts summed exactly where they fit.
-  const std::string dayText =
-      rises <= std::numeric_limits<std::int64_t>::max() - falls ? std::to_string(rises + falls) : std::to_string(days);
+  const std::string dayText = rises <= std::numeric_limits<std::int64_t>::max() - falls
+                                  ? std::to_string(rises + falls)
+                                  : std::to_string(days);
   bar.dayCount = Text(dayText + " 天", centre, plot.Bottom() + 40, ChartTextAlign::kCenter,
                       ChartTextRole::kDayCount, kDayCountSize);
   if (days <= 0) return bar;

@@ -53,7 +53,7 @@ struct WeekdayChartLayout {
   ChartRect plotArea;  // the bars' full height is the plot's height
   ChartLine xAxis;
   ChartLine yAxis;
-  std::vector<ChartLine> ticks;      // beside the vertical axis, at 0% ... 100%
+  std::vector<ChartLine> ticks;  // beside the vertical axis, at 0% ... 100%
   std::vector<ChartText> tickLabels;
   ChartText title;
   std::array<WeekdayBar, 5> bars;  // [0] Monday ... [4] Friday

@@ -21,7 +21,7 @@ struct ChartWeekday {
 };
 
 struct ChartInput {
-  std::string titleUtf8;                 // e.g. "易方达沪深300ETF联接A（110020）  成立以来"
+  std::string titleUtf8;  // e.g. "易方达沪深300ETF联接A（110020）  成立以来"
   std::array<ChartWeekday, 5> weekdays;  // [0] Monday ... [4] Friday
   // Why no weekday has a counted day, shown in the empty chart (UTF-8);
   // ignored when some weekday has one.

@@ -36,7 +36,8 @@ void DrawText(cairo_t* cr, const ChartText& text) {
   PangoFontDescription* font = pango_font_description_from_string(kFontFamilies);
   // Absolute size: in user units, whatever the resolution.
   pango_font_description_set_absolute_size(font, text.size * PANGO_SCALE);
-  if (text.role == ChartTextRole::kTitle) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+  if (text.role == ChartTextRole::kTitle)
+    pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
   // pango wants valid UTF-8; it replaces what is not.

@@ -94,9 +94,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
                    "Another host of the same fund-data service, e.g. http://127.0.0.1:8080")
         ->type_name("URL")
         ->check(kServiceValidator);
-    CLI::Option* plot = app.add_option("--plot", options.plotPath,
-                   "Also draw each fund's chart into FILE: .svg, .png or .pdf")
-        ->type_name("FILE");
+    CLI::Option* const plot =
+        app.add_option("--plot", options.plotPath,
+                       "Also draw each fund's chart into FILE: .svg, .png or .pdf")
+            ->type_name("FILE");
     app.add_flag("--keep-trying", options.keepTrying,
                  "Ask for every code even after the service could not be reached for two in a row");
     app.footer(

@@ -56,7 +56,8 @@ TEST(PlotFileReplacementTest, AFailedWriteKeepsTheOldFileAndRemovesTheTemporaryO
     const char* expected;  // part of the message
   };
   const std::vector<Case> cases = {
-      {"reports", [](int fd) -> std::string {
+      {"reports",
+       [](int fd) -> std::string {
          // Half a file, then the failure.
          (void)::write(fd, "half", 4);
          return "cairo: error while writing to output stream";

@@ -94,8 +94,7 @@ std::string RenderVector(PlotKind kind, const std::vector<WeekdayChartLayout>& c
 std::string RenderPng(const std::vector<WeekdayChartLayout>& charts, StreamTarget& target) {
   if (charts.size() > kMaxPngPanels) return "too many funds for one PNG";
   const int height = kPngPanelHeight * static_cast<int>(charts.size());
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPngPanelWidth, height);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPngPanelWidth, height);
   std::string failure = StatusOf(nullptr, surface);
   if (failure.empty()) failure = DrawPanels(surface, charts, false);
   if (failure.empty()) {

@@ -95,8 +95,8 @@ TEST(PlotFileTest, SvgParsesAndHoldsFiveRedBarsPerPanelAtTheRiseShares) {
     std::sort(tops.begin(), tops.end(), byLeft);
     for (std::size_t i = 0; i < 5; ++i) {
       SCOPED_TRACE(i);
-      const double share =
-          static_cast<double>(counts[i].rises) / static_cast<double>(counts[i].rises + counts[i].falls);
+      const double share = static_cast<double>(counts[i].rises) /
+                           static_cast<double>(counts[i].rises + counts[i].falls);
       EXPECT_NEAR(bars[i].Height(), share * plot.height, kCairoPrecision);
       EXPECT_NEAR(bars[i].bottom, offset + plot.Bottom(), kCairoPrecision);
       EXPECT_NEAR(tops[i].Height(), (1 - share) * plot.height, kCairoPrecision);
@@ -182,8 +182,8 @@ TEST(PlotFileTest, AWriteErrorIsAMessageNotAFile) {
               "");
     EXPECT_GT(bytes.size(), 100u);
   }
-  EXPECT_NE(RenderCharts(PlotKind::kSvg, {}, [](const unsigned char*, std::size_t) { return true; }),
-            "");
+  EXPECT_NE(
+      RenderCharts(PlotKind::kSvg, {}, [](const unsigned char*, std::size_t) { return true; }), "");
 }
 
 TEST(PlotFileTest, AFailedRenderLeavesNoFile) {

@@ -29,8 +29,7 @@ ChartInput ChartInputFor(const std::string& code, const std::string& from, const
     // or fall; any other outcome is told by its status line.
     input.emptyReasonUtf8 =
         result.outcome == QueryOutcome::kDone
-            ? "没有可统计的涨跌日：" + std::to_string(result.days.size()) +
-                  " 天净值数据都没有涨跌"
+            ? "没有可统计的涨跌日：" + std::to_string(result.days.size()) + " 天净值数据都没有涨跌"
             : "没有可统计的涨跌日：" + ToTerminalText(FinalStatus(result));
   }
   return input;

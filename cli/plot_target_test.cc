@@ -20,12 +20,12 @@ TEST(PlotTargetTest, TheKindComesFromTheExtensionInAnyCase) {
     const char* path;
     std::optional<PlotKind> kind;
   } cases[] = {
-      {"chart.svg", PlotKind::kSvg},  {"out/CHART.SVG", PlotKind::kSvg},
-      {"a.b.Png", PlotKind::kPng},    {"/tmp/x.pDf", PlotKind::kPdf},
-      {"chart.svgz", std::nullopt},   {"chart.txt", std::nullopt},
-      {"chart", std::nullopt},        {"svg", std::nullopt},
+      {"chart.svg", PlotKind::kSvg},   {"out/CHART.SVG", PlotKind::kSvg},
+      {"a.b.Png", PlotKind::kPng},     {"/tmp/x.pDf", PlotKind::kPdf},
+      {"chart.svgz", std::nullopt},    {"chart.txt", std::nullopt},
+      {"chart", std::nullopt},         {"svg", std::nullopt},
       {"dir.svg/chart", std::nullopt}, {"", std::nullopt},
-      {".png", PlotKind::kPng},       {"chart.", std::nullopt},
+      {".png", PlotKind::kPng},        {"chart.", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PlotKindOf(c.path), c.kind) << c.path;

@@ -79,8 +79,8 @@ bool WritePlot(const std::vector<FundReport>& reports, const CliOptions& options
                std::ostream& err) {
   std::vector<WeekdayChartLayout> charts;
   for (const FundReport& report : reports) {
-    charts.push_back(LayoutWeekdayChart(
-        ChartInputFor(report.code, options.from, options.to, report.result)));
+    charts.push_back(
+        LayoutWeekdayChart(ChartInputFor(report.code, options.from, options.to, report.result)));
   }
   const std::string failure = WritePlotFile(options.plotPath, charts);
   if (failure.empty()) return true;

@@ -188,7 +188,8 @@ inline std::vector<Box> FilledBoxes(const std::string& svg, const Rgb& colour) {
     if ((*it)[1].str() == "rect") {
       const double x = attribute(attributes, "x");
       const double y = attribute(attributes, "y");
-      boxes.push_back({x, y, x + attribute(attributes, "width"), y + attribute(attributes, "height")});
+      boxes.push_back(
+          {x, y, x + attribute(attributes, "width"), y + attribute(attributes, "height")});
       continue;
     }
     if (!std::regex_search(attributes, match, pathData)) continue;
