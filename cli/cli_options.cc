@@ -94,6 +94,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
                    "Another host of the same fund-data service, e.g. http://127.0.0.1:8080")
         ->type_name("URL")
         ->check(kServiceValidator);
+    CLI::Option* const plot =
+        app.add_option("--plot", options.plotPath,
+                       "Also draw each fund's chart into FILE: .svg, .png or .pdf")
+            ->type_name("FILE");
     app.add_flag("--keep-trying", options.keepTrying,
                  "Ask for every code even after the service could not be reached for two in a row");
     app.footer(
@@ -114,6 +118,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
       return parsed;
     } catch (const CLI::ParseError& error) {
       PrintUsageError(app, error.what(), err);
+      parsed.exitCode = kExitUsage;
+      return parsed;
+    }
+    if (plot->count() > 0 && options.plotPath.empty()) {
+      PrintUsageError(app, "--plot needs a file name", err);
       parsed.exitCode = kExitUsage;
       return parsed;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The terminal program's command line:
 //   dalvex-cli CODE... [--from YYYY-MM-DD] [--to YYYY-MM-DD]
-//              [--format table|csv|json] [--service URL]
+//              [--format table|csv|json] [--service URL] [--plot FILE]
 // parsed with CLI11. --help and --version print and end the call.
 
 #include <optional>
@@ -29,6 +29,9 @@ struct CliOptions {
   // the connection level for two codes in a row (otherwise the rest are
   // reported failed at once, with the same cause).
   bool keepTrying = false;
+  // Also draw the funds' charts into this file (.svg, .png or .pdf); empty
+  // for none.
+  std::string plotPath;
 
   bool HasRange() const { return !from.empty() || !to.empty(); }
 };

@@ -9,6 +9,9 @@
 #include "cli/exit_code.h"
 #include "cli/fund_report.h"
 #include "cli/json_output.h"
+#include "cli/plot_file.h"
+#include "cli/plot_input.h"
+#include "cli/plot_target.h"
 #include "cli/progress_bar.h"
 #include "cli/table_output.h"
 #include "cli/terminal_view.h"
@@ -68,6 +71,20 @@ void WriteResults(const std::vector<FundReport>& reports, const CliOptions& opti
   }
 }
 
+// The charts of every fund, one panel each, in the --plot file.
+bool WritePlot(const std::vector<FundReport>& reports, const CliOptions& options,
+               std::ostream& err) {
+  std::vector<WeekdayChartLayout> charts;
+  for (const FundReport& report : reports) {
+    charts.push_back(
+        LayoutWeekdayChart(ChartInputFor(report.code, options.from, options.to, report.result)));
+  }
+  const std::string failure = WritePlotFile(options.plotPath, charts);
+  if (failure.empty()) return true;
+  err << "dalvex-cli: --plot " << options.plotPath << ": " << failure << '\n';
+  return false;
+}
+
 int Run(int argc, const char* const* argv, const CliStreams& streams) {
   const ParsedCommandLine parsed = ParseCommandLine(argc, argv, streams.out, streams.err);
   if (!parsed.options) {
@@ -75,6 +92,14 @@ int Run(int argc, const char* const* argv, const CliStreams& streams) {
     return parsed.exitCode;
   }
   const CliOptions& options = *parsed.options;
+  // A chart that could not be written is told before anything is fetched.
+  if (!options.plotPath.empty()) {
+    const std::string failure = CheckPlotTarget(options.plotPath, options.codes.size());
+    if (!failure.empty()) {
+      streams.err << "dalvex-cli: " << failure << '\n';
+      return kExitUsage;
+    }
+  }
 
   QuerySession session;
   if (!options.serviceBase.empty()) {
@@ -105,6 +130,7 @@ int Run(int argc, const char* const* argv, const CliStreams& streams) {
     streams.err << "dalvex-cli: the output could not be written\n";
     return kExitFailure;
   }
+  if (!options.plotPath.empty() && !WritePlot(reports, options, streams.err)) return kExitFailure;
   return exitCode;
 }
 

@@ -16,6 +16,8 @@ program_packages=(
   # FLTK's CMake files name its fluid program and fail when it is missing.
   fluid
   nlohmann-json3-dev libcli11-dev libboost-math-dev libfmt-dev
+  # dalvex-cli --plot draws its charts with cairo and pango.
+  libcairo2-dev libpango1.0-dev
   # At run time: the font the window's Chinese captions are drawn with, the
   # font cache that finds it, and the certificates HTTPS needs.
   fonts-wqy-microhei fontconfig ca-certificates
@@ -29,6 +31,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool libx11-dev libxfixes-dev
   desktop-file-utils appstream curl
+  libxml2-utils poppler-utils
 )
 
 # The Windows program's tests (scripts/test_windows.sh): the mingw-w64 cross

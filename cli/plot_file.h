@@ -1,0 +1,30 @@
+#pragma once
+// The charts of --plot as a file: one panel per fund. SVG and PNG stack the
+// panels top to bottom in one image (PNG: kPngPanelWidth x kPngPanelHeight
+// pixels per panel); PDF puts each on a page of its own. Drawn with cairo;
+// every cairo error comes back as a message, never as an exception.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "chart/weekday_chart.h"
+#include "cli/plot_target.h"
+
+namespace dalvex {
+
+// Takes the next bytes of the file; false when they could not be written.
+using PlotByteSink = std::function<bool(const unsigned char* data, std::size_t size)>;
+
+// Renders `charts` as a file of `kind` into `sink`. Returns "" or the reason
+// it failed (cairo's own words, or the sink's refusal).
+std::string RenderCharts(PlotKind kind, const std::vector<WeekdayChartLayout>& charts,
+                         const PlotByteSink& sink);
+
+// Renders `charts` into `path` (its kind from its extension) through a
+// temporary file beside it, renamed over `path` only when everything was
+// written (cli/file_replacement.h). Returns "" or the reason.
+std::string WritePlotFile(const std::string& path, const std::vector<WeekdayChartLayout>& charts);
+
+}  // namespace dalvex

@@ -1,0 +1,38 @@
+#include "cli/plot_input.h"
+
+#include <cstddef>
+
+#include "cli/table_output.h"
+#include "cli/terminal_text.h"
+#include "query/status_text.h"
+#include "query/weekday_statistics.h"
+
+namespace dalvex {
+
+ChartInput ChartInputFor(const std::string& code, const std::string& from, const std::string& to,
+                         const QueryResult& result) {
+  ChartInput input;
+  const std::string name = ToTerminalText(result.name);
+  input.titleUtf8 = (name.empty() ? code : name + "（" + code + "）") + "  " + RangeText(from, to);
+  for (std::size_t i = 0; i < 5; ++i) {
+    const WeekdayTally& tally = result.tallies[i];
+    ChartWeekday& weekday = input.weekdays[i];
+    weekday.rises = tally.rises;
+    weekday.falls = tally.falls;
+    const ShareInterval interval =
+        WilsonInterval(tally.rises, static_cast<std::int64_t>(tally.rises) + tally.falls);
+    weekday.intervalLow = interval.low;
+    weekday.intervalHigh = interval.high;
+  }
+  if (result.CountedDays() == 0) {
+    // A finished query that counted nothing had only days without a rise
+    // or fall; any other outcome is told by its status line.
+    input.emptyReasonUtf8 =
+        result.outcome == QueryOutcome::kDone
+            ? "没有可统计的涨跌日：" + std::to_string(result.days.size()) + " 天净值数据都没有涨跌"
+            : "没有可统计的涨跌日：" + ToTerminalText(FinalStatus(result));
+  }
+  return input;
+}
+
+}  // namespace dalvex

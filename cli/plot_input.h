@@ -1,0 +1,19 @@
+#pragma once
+// The numbers a fund's chart is drawn from (chart/weekday_chart_input.h),
+// taken from its query: the tally's rises and falls per weekday, the 95%
+// Wilson interval of each rise share, the fund's name and range as the title,
+// and, when no day was counted, why.
+
+#include <string>
+
+#include "chart/weekday_chart_input.h"
+#include "query/query_result.h"
+
+namespace dalvex {
+
+// `code`, `from` and `to` as given on the command line (UTF-8; the range
+// empty for since inception).
+ChartInput ChartInputFor(const std::string& code, const std::string& from, const std::string& to,
+                         const QueryResult& result);
+
+}  // namespace dalvex
