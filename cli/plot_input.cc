@@ -3,16 +3,18 @@
 #include <cstddef>
 
 #include "cli/table_output.h"
-#include "cli/terminal_text.h"
 #include "query/status_text.h"
 #include "query/weekday_statistics.h"
+#include "text/encoding.h"
 
 namespace dalvex {
 
 ChartInput ChartInputFor(const std::string& code, const std::string& from, const std::string& to,
                          const QueryResult& result) {
   ChartInput input;
-  const std::string name = ToTerminalText(result.name);
+  // The list entry's own name ("易方达沪深300ETF联接A") tells share classes
+  // apart; the form's name label keeps only its Chinese characters.
+  const std::string name = AnsiToUtf8(result.listName.empty() ? result.name : result.listName);
   input.titleUtf8 = (name.empty() ? code : name + "（" + code + "）") + "  " + RangeText(from, to);
   for (std::size_t i = 0; i < 5; ++i) {
     const WeekdayTally& tally = result.tallies[i];
@@ -30,7 +32,7 @@ ChartInput ChartInputFor(const std::string& code, const std::string& from, const
     input.emptyReasonUtf8 =
         result.outcome == QueryOutcome::kDone
             ? "没有可统计的涨跌日：" + std::to_string(result.days.size()) + " 天净值数据都没有涨跌"
-            : "没有可统计的涨跌日：" + ToTerminalText(FinalStatus(result));
+            : "没有可统计的涨跌日：" + AnsiToUtf8(FinalStatus(result));
   }
   return input;
 }

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "cli/terminal_text.h"
+#include "text/encoding.h"
 
 namespace dalvex {
 namespace {
@@ -17,8 +17,8 @@ namespace {
 QueryResult Counted() {
   QueryResult result;
   result.outcome = QueryOutcome::kDone;
-  result.code = FromTerminalText("110020");
-  result.name = FromTerminalText("易方达沪深300ETF联接A");
+  result.code = Utf8ToAnsi("110020");
+  result.name = Utf8ToAnsi("易方达沪深300ETF联接A");
   result.tallies = {{{3, 1}, {0, 4}, {0, 0}, {7, 0}, {10, 10}}};
   return result;
 }
@@ -46,7 +46,7 @@ TEST(PlotInputTest, CountsAndIntervalsComeFromTheTally) {
   EXPECT_EQ(input.emptyReasonUtf8, "");
 }
 
-TEST(PlotInputTest, TheTitleNamesTheFundAndTheRange) {
+TEST(PlotInputTest, TheTitleNamesTheFundByItsListEntryAndTheRange) {
   const struct {
     const char* from;
     const char* to;
@@ -61,9 +61,15 @@ TEST(PlotInputTest, TheTitleNamesTheFundAndTheRange) {
   };
   for (const auto& c : cases) {
     QueryResult result = Counted();
-    result.name = FromTerminalText(c.name);
+    result.listName = Utf8ToAnsi(c.name);
+    // The form's label keeps only the Chinese characters of the name.
+    result.name = Utf8ToAnsi(*c.name == '\0' ? "" : "易方达沪深联接指数型股票");
     EXPECT_EQ(ChartInputFor("110020", c.from, c.to, result).titleUtf8, c.expected);
   }
+  // Without a list entry, the label's name stands.
+  QueryResult unlisted = Counted();
+  unlisted.name = Utf8ToAnsi("某基金");
+  EXPECT_EQ(ChartInputFor("110020", "", "", unlisted).titleUtf8, "某基金（110020）  成立以来");
 }
 
 TEST(PlotInputTest, AResultWithoutCountedDaysSaysWhy) {
