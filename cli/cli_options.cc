@@ -23,8 +23,9 @@ std::size_t Utf8Characters(const std::string& text) {
   return count;
 }
 
-// "YYYY-MM-DD" naming a real calendar day (the window's example form).
-bool IsIsoDate(const std::string& text) {
+}  // namespace
+
+bool IsIsoDateText(const std::string& text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
     if (text[i] < '0' || text[i] > '9') return false;
@@ -37,9 +38,11 @@ bool IsIsoDate(const std::string& text) {
       .ok();
 }
 
+namespace {
+
 const CLI::Validator kDateValidator(
     [](std::string& text) {
-      return IsIsoDate(text) ? std::string() : "not a date of the form YYYY-MM-DD: " + text;
+      return IsIsoDateText(text) ? std::string() : "not a date of the form YYYY-MM-DD: " + text;
     },
     "", "date");
 

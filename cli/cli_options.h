@@ -41,6 +41,9 @@ struct ParsedCommandLine {
   int exitCode = kExitOk;             // otherwise: after --help/--version, or kExitUsage
 };
 
+// "YYYY-MM-DD" naming a real calendar day (the window's example form).
+bool IsIsoDateText(const std::string& text);
+
 // Parses `argv` (argv[0] is the program's name). Help and version go to
 // `out`; an error message and the usage go to `err`. Never throws.
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,

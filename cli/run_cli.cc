@@ -1,5 +1,7 @@
 #include "cli/run_cli.h"
 
+#include <string_view>
+
 #include <exception>
 #include <memory>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "cli/plot_input.h"
 #include "cli/plot_target.h"
 #include "cli/progress_bar.h"
+#include "cli/run_scan.h"
 #include "cli/table_output.h"
 #include "cli/terminal_view.h"
 #include "query/query_fund.h"
@@ -137,6 +140,8 @@ int Run(int argc, const char* const* argv, const CliStreams& streams) {
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, const CliStreams& streams) {
+  // "scan" is no fund code (codes are digits): it names the market scan.
+  if (argc >= 2 && std::string_view(argv[1]) == "scan") return RunScan(argc - 1, argv + 1, streams);
   try {
     return Run(argc, argv, streams);
   } catch (const std::exception& error) {

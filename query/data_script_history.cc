@@ -69,16 +69,22 @@ ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, FundView& 
                                   [&reader](std::string_view bytes) { reader.Feed(bytes); });
       },
       [&](const PageAnswer& answer) {
-        // Any HTTP answer but a 200 stands (an unknown code answers 404); a
+        // Any HTTP answer but a 200 stands (an unknown code answers 404),
+        // save "too many requests" and "unavailable", which throttle; a
         // transfer that failed or arrived cut is tried once more.
         if (!answer.status.IsHttp()) return TryVerdict::kFailed;
+        if (answer.status.code == 429 || answer.status.code == 503) {
+          ++result.throttledAnswers;
+          return TryVerdict::kThrottled;
+        }
         if (!answer.ok) return TryVerdict::kGood;
         if (reader.SawOnlyBlanks()) {
           ++result.throttledAnswers;
           return TryVerdict::kThrottled;
         }
         return TryVerdict::kGood;
-      });
+      },
+      [](const PageAnswer& answer) { return RetryAfterPause(answer); });
   ++result.pagesFetched;
   if (!answer.ok || answer.status.code != 200) {
     result.scriptFailure = StatusLineText(answer.status);

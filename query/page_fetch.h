@@ -3,6 +3,7 @@
 // the page, the raw body and FetchPage's status text. A failed or cut page is
 // asked for once more before the query gives up on it.
 
+#include <chrono>
 #include <functional>
 #include <string_view>
 
@@ -13,11 +14,11 @@
 namespace dalvex {
 
 struct PageAnswer {
-  Text page;        // the body as FetchPage returns it (code page 936)
-  Bytes bytes;      // the body as it arrived (only when asked for)
+  Text page;           // the body as FetchPage returns it (code page 936)
+  Bytes bytes;         // the body as it arrived (only when asked for)
   FetchStatus status;  // "200 OK", "404 Not Found", or a numbered error, with its cause
-  Text headers;     // the response header lines as they arrived
-  bool ok = false;  // a 2xx answer whose body arrived whole
+  Text headers;        // the response header lines as they arrived
+  bool ok = false;     // a 2xx answer whose body arrived whole
 };
 
 // A GET with FetchPage's defaults; `extraHeaders` (lines without a trailing
@@ -31,6 +32,11 @@ PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders = Text(),
 // and `bytes` stay empty); the status and headers as FetchQueryPage gives.
 PageAnswer FetchQueryPageInto(const Text& url, const Text& extraHeaders,
                               const std::function<void(std::string_view)>& sink);
+
+// How long the answer's Retry-After asks the client to wait (a number of
+// seconds; an HTTP date or anything else counts as no wish), at most ten
+// minutes.
+std::chrono::milliseconds RetryAfterPause(const PageAnswer& answer);
 
 // FetchQueryPage, and once more when the first answer was not ok. The second
 // answer stands, whatever it is.

@@ -4,6 +4,7 @@
 // an empty one; the query waits a growing pause, with the window handling
 // its events, and asks once more.
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -12,15 +13,30 @@
 
 namespace dalvex {
 
+// Shared by queries that run side by side (the market scan): every request
+// waits its turn here, and a throttled answer slows them all, not only the
+// query that met it. Implementations are safe to call from many threads.
+class RequestGate {
+ public:
+  virtual ~RequestGate() = default;
+  // Returns when the next request may go.
+  virtual void BeforeRequest() = 0;
+  // The service throttled a request: no request goes for `pause`, and the
+  // pace slows down.
+  virtual void Throttled(std::chrono::milliseconds pause) = 0;
+};
+
 struct RetryPolicy {
   // One pause before each further try after a throttled answer; when they
   // run out the request has failed.
-  std::vector<std::chrono::milliseconds> throttlePauses{std::chrono::seconds(1),
-                                                        std::chrono::seconds(2),
-                                                        std::chrono::seconds(4)};
+  std::vector<std::chrono::milliseconds> throttlePauses{
+      std::chrono::seconds(1), std::chrono::seconds(2), std::chrono::seconds(4)};
   // The pause before the one further try of a request that failed in
   // transfer (cut, refused, a 5xx), so no request is asked twice at once.
   std::chrono::milliseconds failurePause{250};
+  // When set, every try passes it first, and a throttled answer's pause is
+  // taken there, for every query that shares it.
+  RequestGate* gate = nullptr;
 };
 
 // Waits `pause`, letting the window handle its events every few
@@ -33,10 +49,17 @@ enum class TryVerdict { kGood, kThrottled, kFailed };
 // Calls `ask` (which returns an answer) until `verdict` of its answer is
 // kGood, a kFailed answer has had its one further try, or the throttle pauses
 // have run out; the last answer stands. Before each pause after a throttled
-// answer the status line says the query is waiting for the service.
-template <typename Ask, typename Verdict>
-auto AskPolitely(const RetryPolicy& policy, FundView& view, Ask ask, Verdict verdict) {
-  auto answer = ask();
+// answer the status line says the query is waiting for the service. The
+// pause is the policy's, or longer when `askedPause` of the answer (the
+// service's Retry-After) asks for more.
+template <typename Ask, typename Verdict, typename AskedPause>
+auto AskPolitely(const RetryPolicy& policy, FundView& view, Ask ask, Verdict verdict,
+                 AskedPause askedPause) {
+  const auto tryOnce = [&] {
+    if (policy.gate != nullptr) policy.gate->BeforeRequest();
+    return ask();
+  };
+  auto answer = tryOnce();
   std::size_t throttledTries = 0;
   bool failedOnce = false;
   for (;;) {
@@ -44,17 +67,28 @@ auto AskPolitely(const RetryPolicy& policy, FundView& view, Ask ask, Verdict ver
     if (judged == TryVerdict::kGood) break;
     if (judged == TryVerdict::kThrottled) {
       if (throttledTries >= policy.throttlePauses.size()) break;
-      const std::chrono::milliseconds pause = policy.throttlePauses[throttledTries++];
+      const std::chrono::milliseconds pause =
+          std::max(policy.throttlePauses[throttledTries++], askedPause(answer));
       view.ShowStatus(ThrottledWaitStatus(pause, throttledTries));
-      WaitPumping(pause);
+      if (policy.gate != nullptr) {
+        policy.gate->Throttled(pause);
+      } else {
+        WaitPumping(pause);
+      }
     } else {
       if (failedOnce) break;
       failedOnce = true;
       WaitPumping(policy.failurePause);
     }
-    answer = ask();
+    answer = tryOnce();
   }
   return answer;
+}
+
+template <typename Ask, typename Verdict>
+auto AskPolitely(const RetryPolicy& policy, FundView& view, Ask ask, Verdict verdict) {
+  return AskPolitely(policy, view, ask, verdict,
+                     [](const auto&) { return std::chrono::milliseconds(0); });
 }
 
 }  // namespace dalvex

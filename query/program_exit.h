@@ -11,6 +11,7 @@ enum ExitCode : int {
   kExitUsage = 2,          // bad arguments: usage printed, nothing fetched
   kExitRequestFailed = 3,  // a request failed, or the count is partial
   kExitNoData = 4,         // a code not in the fund list, no rows in the range, a money fund
+  kExitInterrupted = 130,  // the market scan stopped by Ctrl-C (128 + SIGINT, as shells do)
 };
 
 }  // namespace dalvex

@@ -3,11 +3,15 @@
 // and answers until it is killed.
 //
 //   serve_fake_service [table|json] [throttle N]
+//   serve_fake_service market FUNDS [throttle PER_SECOND]
 //
 //   dalvex-cli 110020 --service "$(head -1 out)"   # or DALVEX_SERVICE for the window
 //
 // Funds: 110020 (230 trading days), 161725 (45), 000001 (61), 000009 (a
-// money-market fund, 40 days), 000004 (listed, no published day).
+// money-market fund, 40 days), 000004 (listed, no published day). The
+// market instead serves a generated list of FUNDS funds (see
+// fake_market.h: 2% money funds, 1% failing, 1% short, 5% with a planted
+// Monday effect) for `dalvex-cli scan`.
 
 #include <chrono>
 #include <cstdio>
@@ -16,10 +20,35 @@
 #include <thread>
 
 #include "testing/fake_fund_service.h"
+#include "testing/fake_market.h"
 
 namespace ts = dalvex::testing_support;
 
+namespace {
+
+[[noreturn]] void ServeForever() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+int ServeMarket(int argc, char** argv) {
+  ts::FakeMarketOptions options;
+  options.funds = argc > 2 ? std::atoi(argv[2]) : 1000;
+  options.moneyEvery = 50;
+  options.failEvery = 100;
+  options.shortEvery = 100;
+  options.plantedShare = 0.05;
+  if (argc > 4 && std::string(argv[3]) == "throttle")
+    options.throttlePerSecond = std::atoi(argv[4]);
+  ts::FakeMarketService service(options);
+  std::printf("%s\n", service.BaseUrl().c_str());
+  std::fflush(stdout);
+  ServeForever();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "market") return ServeMarket(argc, argv);
   ts::FakeFundServiceOptions options;
   options.scriptBytes = 200'000;
   for (int i = 1; i < argc; ++i) {
@@ -51,5 +80,5 @@ int main(int argc, char** argv) {
   ts::FakeFundService service(std::move(data), options);
   std::printf("%s\n", service.BaseUrl().c_str());
   std::fflush(stdout);
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  ServeForever();
 }

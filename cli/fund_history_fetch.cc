@@ -1,0 +1,72 @@
+#include "cli/fund_history_fetch.h"
+
+#include <utility>
+
+#include "query/data_script_history.h"
+#include "query/fund_view.h"
+#include "query/json_history.h"
+#include "query/status_text.h"
+#include "text/encoding.h"
+#include "text/text_cut.h"
+#include "text/utf8_literal.h"
+#include "web/fetch_status.h"
+
+namespace dalvex {
+
+namespace {
+
+// The query's view when nobody looks: nothing is shown, and the inputs are
+// never read (the history functions take them from the request).
+class UnwatchedView final : public FundView {
+ public:
+  Text ReadInput(InputBox) override { return Text(); }
+  bool IsSinceInceptionChecked() override { return true; }
+  void ClearResults() override {}
+  void ShowFundName(const Text&) override {}
+  void ShowWeekdays(const WeekdayTallies&) override {}
+  void ShowStatus(const Text&) override {}
+};
+
+}  // namespace
+
+FetchedHistory FetchWholeHistory(const FundService& service, const RetryPolicy& retry,
+                                 const std::string& code) {
+  FetchedHistory fetched;
+  try {
+    UnwatchedView view;
+    const HistoryRequest request{service, Utf8ToAnsi(code), false, Text(), Text(), retry};
+    QueryResult result;
+    const ScriptOutcome script = CollectDataScriptHistory(request, view, result);
+    if (script == ScriptOutcome::kMoneyFund) {
+      fetched.kind = FetchedKind::kMoneyFund;
+    } else if (script == ScriptOutcome::kCounted) {
+      fetched.kind = FetchedKind::kHistory;
+    } else {
+      FailedRequest failure;
+      const bool pagesArrived = CollectJsonHistory(request, view, result, failure);
+      if (!pagesArrived) {
+        fetched.failure =
+            AnsiToUtf8(ConcatText(failure.what, Utf8Literal("："), StatusLineText(failure.status)));
+      } else if (result.moneyFund && result.CountedDays() == 0) {
+        fetched.kind = FetchedKind::kMoneyFund;
+      } else if (result.Completeness() != Completeness::kComplete) {
+        // Partial is never a whole history: the scan neither counts nor keeps it.
+        result.outcome = QueryOutcome::kDone;
+        fetched.failure = AnsiToUtf8(FinalStatus(result));
+      } else {
+        fetched.kind = FetchedKind::kHistory;
+      }
+    }
+    fetched.source = result.source;
+    fetched.throttledAnswers = result.throttledAnswers;
+    fetched.requests = result.pagesFetched;
+    if (fetched.kind == FetchedKind::kHistory) fetched.days = std::move(result.days);
+  } catch (...) {
+    // Out of memory ends the program before here; nothing else throws.
+    fetched = FetchedHistory();
+    fetched.failure = "意外错误";
+  }
+  return fetched;
+}
+
+}  // namespace dalvex

@@ -1,0 +1,78 @@
+#include "cli/fund_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace dalvex {
+namespace {
+
+const std::string kList =
+    "var r = [[\"000001\",\"HXCZHH\",\"华夏成长混合\",\"混合型-偏股\",\"HUAXIA\"],"
+    "[\"110020\",\"YFD\",\"易方达沪深300ETF联接A\",\"指数型-股票\",\"YFD\"],"
+    "[\"bad code!\",\"X\",\"坏\",\"股票型\",\"X\"],[\"000003\",\"short\"],"
+    "[\"161725\",\"ZS\",\"招商中证白酒指数(LOF)A\",\"指数型-股票\",\"ZS\"],"
+    "[\"000009\",\"YF\",\"易方达天天理财货币A\",\"货币型-普通货币\",\"YF\"]];";
+
+std::vector<std::string> Codes(const std::vector<FundListing>& funds) {
+  std::vector<std::string> codes;
+  for (const FundListing& fund : funds) codes.push_back(fund.code);
+  return codes;
+}
+
+TEST(FundListing, ReadsEveryWholeEntryAndSkipsBrokenOnes) {
+  const auto listing = ReadFundListing(kList);
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(Codes(*listing), (std::vector<std::string>{"000001", "110020", "161725", "000009"}));
+  EXPECT_EQ((*listing)[1].name, "易方达沪深300ETF联接A");
+  EXPECT_EQ((*listing)[1].type, "指数型-股票");
+}
+
+TEST(FundListing, WhatIsNoFundListIsToldAsSuch) {
+  for (const std::string bad : {std::string(), std::string("<html>busy</html>"),
+                                std::string("var r = [[\"000001\""), std::string("var r = 5;"),
+                                std::string("var x = [];"), std::string("\0\1\2var r = [];", 13)}) {
+    EXPECT_FALSE(ReadFundListing(bad)) << bad;
+  }
+  // An empty list is a list.
+  ASSERT_TRUE(ReadFundListing(" \xEF\xBB\xBFvar r = [];\r\n"));
+}
+
+TEST(FundListing, ChoosesByTypeCodesAndLimit) {
+  const std::vector<FundListing> all = *ReadFundListing(kList);
+  const struct {
+    const char* name;
+    FundChoice choice;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"all", {}, {"000001", "110020", "161725", "000009"}},
+      {"whole type", {"指数型-股票", std::nullopt, 0}, {"110020", "161725"}},
+      {"broad type", {"指数型", std::nullopt, 0}, {"110020", "161725"}},
+      {"no partial word", {"指数", std::nullopt, 0}, {}},
+      {"limit", {"", std::nullopt, 3}, {"000001", "110020", "161725"}},
+      // In the file's order; a code the list lacks is still asked for.
+      {"codes",
+       {"", std::vector<std::string>{"161725", "999999", "000001"}, 0},
+       {"161725", "999999", "000001"}},
+      {"codes of a type",
+       {"货币型", std::vector<std::string>{"000009", "999999", "000001"}, 0},
+       {"000009"}},
+      {"codes and limit", {"", std::vector<std::string>{"161725", "000001"}, 1}, {"161725"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Codes(ChooseFunds(all, c.choice)), c.expected) << c.name;
+}
+
+TEST(FundListing, ACodesFileIsOneCodeALine) {
+  std::string error;
+  const auto codes = ReadCodesText("# mine\n110020\r\n  000001  \n\n110020\n161725", error);
+  ASSERT_TRUE(codes) << error;
+  EXPECT_EQ(*codes, (std::vector<std::string>{"110020", "000001", "161725"}));
+  EXPECT_FALSE(ReadCodesText("110020\n1100200\n", error));
+  EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+  EXPECT_FALSE(ReadCodesText("110 020\n", error));
+  EXPECT_TRUE(ReadCodesText("", error)->empty());
+}
+
+}  // namespace
+}  // namespace dalvex

@@ -1,0 +1,264 @@
+#include "cli/run_scan.h"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "cli/exit_code.h"
+#include "cli/fund_history_fetch.h"
+#include "cli/fund_listing.h"
+#include "cli/interrupt.h"
+#include "cli/rate_gate.h"
+#include "cli/scan_options.h"
+#include "cli/scan_output.h"
+#include "cli/scan_result.h"
+#include "query/fund_service.h"
+#include "query/page_fetch.h"
+#include "text/encoding.h"
+#include "text/text_cut.h"
+#include "web/fetch_status.h"
+
+namespace dalvex {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What a worker hands back: the fund's place in the scan and its history.
+struct Fetched {
+  std::size_t index = 0;
+  FetchedHistory history;
+};
+
+// Finished fetches on their way from the workers to the main thread. Small,
+// so a slow consumer holds the workers back instead of piling up histories.
+class FetchedQueue {
+ public:
+  explicit FetchedQueue(std::size_t capacity) : capacity_(capacity) {}
+
+  void Push(Fetched fetched) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    roomLeft_.wait(lock, [this] { return queue_.size() < capacity_; });
+    queue_.push_back(std::move(fetched));
+    arrived_.notify_one();
+  }
+  void ProducerDone() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++producersDone_;
+    arrived_.notify_all();
+  }
+  // The next fetch; nothing when `producers` are done and the queue is
+  // empty, or when nothing came within `wait` (then `timedOut`).
+  std::optional<Fetched> Pop(int producers, std::chrono::milliseconds wait, bool& timedOut) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    timedOut = !arrived_.wait_for(lock, wait,
+                                  [&] { return !queue_.empty() || producersDone_ >= producers; });
+    if (queue_.empty()) return std::nullopt;
+    Fetched fetched = std::move(queue_.front());
+    queue_.pop_front();
+    roomLeft_.notify_one();
+    return fetched;
+  }
+
+ private:
+  const std::size_t capacity_;
+  std::mutex mutex_;
+  std::condition_variable arrived_, roomLeft_;
+  std::deque<Fetched> queue_;
+  int producersDone_ = 0;
+};
+
+// The progress line on standard error: done/total, funds a second,
+// failures, and the time left at that pace.
+class ScanProgress {
+ public:
+  ScanProgress(std::ostream& err, bool draw, std::size_t total)
+      : err_(err), draw_(draw), total_(total), start_(Clock::now()) {}
+
+  void Update(std::size_t done, std::size_t failed, bool force = false) {
+    if (!draw_) return;
+    const Clock::time_point now = Clock::now();
+    if (!force && now - lastDrawn_ < std::chrono::milliseconds(200)) return;
+    lastDrawn_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
+    std::string line = fmt::format("扫描 {}/{}  {:.1f} 只/秒  失败 {}", done, total_, rate, failed);
+    if (rate > 0 && done < total_) {
+      const auto left = static_cast<long long>(static_cast<double>(total_ - done) / rate);
+      line += fmt::format("  约剩 {}:{:02}:{:02}", left / 3600, left / 60 % 60, left % 60);
+    }
+    err_ << '\r' << line << "\x1b[K" << std::flush;
+    shown_ = true;
+  }
+  void Clear() {
+    if (shown_) err_ << "\r\x1b[K" << std::flush;
+    shown_ = false;
+  }
+
+ private:
+  std::ostream& err_;
+  const bool draw_;
+  const std::size_t total_;
+  const Clock::time_point start_;
+  Clock::time_point lastDrawn_{};
+  bool shown_ = false;
+};
+
+ScanRow RowOf(const FundListing& fund, const FetchedHistory& history, const ScanOptions& options) {
+  switch (history.kind) {
+    case FetchedKind::kHistory:
+      return RowFromHistory(fund, history.days, options.from, options.to, options.minimumDays);
+    case FetchedKind::kMoneyFund: {
+      ScanRow row;
+      row.fund = fund;
+      row.status = ScanStatus::kMoneyFund;
+      return row;
+    }
+    case FetchedKind::kFailed:
+      break;
+  }
+  ScanRow row;
+  row.fund = fund;
+  row.status = ScanStatus::kFailed;
+  row.failure = history.failure;
+  return row;
+}
+
+// The fund list, whole, or why not.
+std::optional<std::vector<FundListing>> FetchListing(const FundService& service,
+                                                     std::string& failure) {
+  const PageAnswer answer = FetchQueryPageWithRetry(
+      ConcatText(service.listBase, "/js/fundcode_search.js"), Text(), ResponseBodyUse::kBytesOnly);
+  if (!answer.ok) {
+    failure = "基金列表无法下载：" + AnsiToUtf8(StatusLineText(answer.status));
+    return std::nullopt;
+  }
+  const std::string_view script(reinterpret_cast<const char*>(answer.bytes.data()),
+                                answer.bytes.size());
+  std::optional<std::vector<FundListing>> listing = ReadFundListing(script);
+  if (!listing) failure = "基金列表不可读：应答不是基金列表";
+  return listing;
+}
+
+int Scan(const ScanOptions& options, const CliStreams& streams) {
+  const FundService service = options.serviceBase.empty()
+                                  ? RealFundService()
+                                  : FundServiceAt(Utf8ToAnsi(options.serviceBase));
+  std::string failure;
+  const std::optional<std::vector<FundListing>> listing = FetchListing(service, failure);
+  if (!listing) {
+    streams.err << "dalvex-cli scan: " << failure << '\n';
+    return kExitRequestFailed;
+  }
+  FundChoice choice;
+  choice.type = options.type;
+  choice.codes = options.codes;
+  choice.limit = options.limit;
+  const std::vector<FundListing> funds = ChooseFunds(*listing, choice);
+
+  RateGate gate(options.rate);
+  RetryPolicy retry;
+  retry.gate = &gate;
+
+  std::vector<ScanRow> rows;
+  rows.reserve(funds.size());
+  std::size_t failed = 0;
+  ScanProgress progress(streams.err, streams.drawProgress || options.progress, funds.size());
+
+  const int workers = std::max(1, std::min<int>(options.jobs, static_cast<int>(funds.size())));
+  FetchedQueue queue(static_cast<std::size_t>(workers) * 2);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  if (!funds.empty()) {
+    for (int w = 0; w < workers; ++w) {
+      threads.emplace_back([&] {
+        for (;;) {
+          if (stop.load()) break;
+          const std::size_t index = next.fetch_add(1);
+          if (index >= funds.size()) break;
+          queue.Push({index, FetchWholeHistory(service, retry, funds[index].code)});
+        }
+        queue.ProducerDone();
+      });
+    }
+  }
+  bool interrupted = false;
+  while (!threads.empty()) {
+    bool timedOut = false;
+    std::optional<Fetched> fetched = queue.Pop(workers, std::chrono::milliseconds(200), timedOut);
+    if (!interrupted && Interrupted()) {
+      // Workers finish the fund in hand (no new request waits for its turn)
+      // and take no other.
+      interrupted = true;
+      stop = true;
+      gate.Stop();
+    }
+    if (!fetched) {
+      if (timedOut) continue;
+      break;
+    }
+    rows.push_back(RowOf(funds[fetched->index], fetched->history, options));
+    if (rows.back().status == ScanStatus::kFailed) ++failed;
+    progress.Update(rows.size(), failed);
+  }
+  for (std::thread& thread : threads) thread.join();
+  progress.Update(rows.size(), failed, true);
+  progress.Clear();
+
+  ScanSummary summary = FinishScan(rows, options.fdr, static_cast<std::int64_t>(funds.size()));
+  summary.interrupted = interrupted;
+  const int exitCode = interrupted ? kExitInterrupted : failed > 0 ? kExitRequestFailed : kExitOk;
+  switch (options.format) {
+    case OutputFormat::kTable:
+      WriteScanTable(rows, summary, options, streams.out);
+      break;
+    case OutputFormat::kCsv:
+      WriteScanCsv(rows, summary, streams.out);
+      break;
+    case OutputFormat::kJson:
+      WriteScanJson(rows, summary, options, exitCode, streams.out);
+      break;
+  }
+  streams.out.flush();
+  if (!streams.out) {
+    streams.err << "dalvex-cli scan: the output could not be written\n";
+    return kExitFailure;
+  }
+  if (failed > 0) streams.err << "dalvex-cli scan: " << failed << " 只基金的历史无法取得\n";
+  if (interrupted) {
+    streams.err << "dalvex-cli scan: 已中断，只统计了 " << rows.size() << " / " << funds.size()
+                << " 只基金\n";
+  }
+  return exitCode;
+}
+
+}  // namespace
+
+int RunScan(int argc, const char* const* argv, const CliStreams& streams) {
+  try {
+    const ParsedScanLine parsed = ParseScanCommandLine(argc, argv, streams.out, streams.err);
+    if (!parsed.options) {
+      streams.out.flush();
+      return parsed.exitCode;
+    }
+    CatchInterrupt();
+    return Scan(*parsed.options, streams);
+  } catch (const std::exception& error) {
+    streams.err << "dalvex-cli scan: " << error.what() << '\n';
+  } catch (...) {
+    streams.err << "dalvex-cli scan: unexpected error\n";
+  }
+  return kExitFailure;
+}
+
+}  // namespace dalvex

@@ -1,0 +1,245 @@
+#include "cli/scan_output.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <string>
+
+#include "cli/csv_output.h"
+#include "cli/fund_report.h"
+#include "cli/output_numbers.h"
+
+namespace dalvex {
+
+namespace {
+
+using nlohmann::json;
+
+std::string CsvNumber(double value) { return std::isnan(value) ? "" : fmt::format("{}", value); }
+json JsonNumber(double value) { return std::isfinite(value) ? json(value) : json(nullptr); }
+double PValue(double p) { return RoundedToDigits(p, kPValueDigits); }
+double Share(double share) { return RoundedTo(share, kShareDecimals); }
+
+// "0.0123", "--" for none: a p- or q-value in the table.
+std::string TableP(double p) {
+  return std::isnan(p) ? std::string("--") : fmt::format("{:.3g}", PValue(p));
+}
+// "53.1%", "--" for none.
+std::string TableShare(double share) {
+  return std::isnan(share) ? std::string("--") : fmt::format("{:.1f}%", share * 100);
+}
+
+double PooledShare(const ScanSummary& summary, std::size_t i) {
+  const double total = static_cast<double>(summary.pooledRises[i] + summary.pooledFalls[i]);
+  return total > 0 ? static_cast<double>(summary.pooledRises[i]) / total : WeekdayStatistics::kNaN;
+}
+
+}  // namespace
+
+void WriteScanTable(const std::vector<ScanRow>& rows, const ScanSummary& summary,
+                    const ScanOptions& options, std::ostream& out) {
+  out << fmt::format("扫描：{} 只基金，已统计 {}，失败 {}，货币基金 {}，天数不足 {}（少于 {} 天）",
+                     summary.asked, summary.counted, summary.failed, summary.moneyFunds,
+                     summary.tooShort, options.minimumDays);
+  if (summary.fromStore > 0) out << fmt::format("，{} 只取自本地存储", summary.fromStore);
+  if (summary.interrupted) out << "；已中断，只含中断前完成的基金";
+  out << '\n';
+  out << fmt::format("错误发现率 {:g} 下有星期效应：{} 只", summary.fdr, summary.withEffect);
+  if (summary.withEffect > 0) {
+    out << "；最好的星期：";
+    for (int k = 1; k <= 5; ++k) {
+      out << fmt::format("{}{} {}", k > 1 ? "，" : "", WeekdayName(k),
+                         summary.bestWeekdayOfEffects[static_cast<std::size_t>(k - 1)]);
+    }
+  }
+  out << '\n';
+  out << "全部已统计基金合计：";
+  for (std::size_t i = 0; i < 5; ++i) {
+    const ShareInterval& interval = summary.pooledInterval[i];
+    out << fmt::format("{}{} 涨 {}（{}-{}，{} 天）", i > 0 ? "；" : "",
+                       WeekdayName(static_cast<int>(i + 1)), TableShare(PooledShare(summary, i)),
+                       TableShare(interval.low), TableShare(interval.high),
+                       summary.pooledRises[i] + summary.pooledFalls[i]);
+  }
+  out << "\n\n";
+  out << fmt::format("{:<8}{:>8}{:>10}{:>10}  {:<6}{:<6}{:>8}{:>8}{:>8}{:>8}{:>8}  {}\n", "代码",
+                     "天数", "p", "q", "最好", "最差", "周一", "周二", "周三", "周四", "周五",
+                     "名称");
+  for (const ScanRow& row : rows) {
+    if (row.status == ScanStatus::kFailed) {
+      out << fmt::format("{:<8}失败：{}\n", row.fund.code, row.failure);
+      continue;
+    }
+    if (row.status == ScanStatus::kMoneyFund) {
+      out << fmt::format("{:<8}货币基金，没有涨跌数据  {}\n", row.fund.code, row.fund.name);
+      continue;
+    }
+    out << fmt::format("{:<8}{:>8}{:>10}{:>10}  {:<6}{:<6}", row.fund.code, row.countedDays,
+                       TableP(row.pValue), TableP(row.qValue), WeekdayName(row.bestWeekday),
+                       WeekdayName(row.worstWeekday));
+    for (const WeekdayStatistics& day : row.statistics.weekdays) {
+      out << fmt::format("{:>8}", TableShare(day.riseShare));
+    }
+    out << "  " << row.fund.name;
+    if (row.status == ScanStatus::kTooShort) out << "（天数不足，未检验）";
+    out << '\n';
+  }
+}
+
+void WriteScanCsv(const std::vector<ScanRow>& rows, const ScanSummary& summary, std::ostream& out) {
+  const auto writeRow = [&out](const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) out << ',';
+      out << CsvField(fields[i]);
+    }
+    out << "\r\n";
+  };
+  writeRow({"code",
+            "name",
+            "type",
+            "status",
+            "failure",
+            "from_store",
+            "days",
+            "p_value",
+            "q_value",
+            "effect",
+            "best_weekday",
+            "worst_weekday",
+            "weekday",
+            "weekday_name",
+            "rises",
+            "falls",
+            "rise_share",
+            "rise_share_low",
+            "rise_share_high",
+            "mean_change_percent",
+            "median_change_percent",
+            "flat_days"});
+  for (const ScanRow& row : rows) {
+    const bool effect = !std::isnan(row.qValue) && row.qValue <= summary.fdr;
+    for (int k = 1; k <= 5; ++k) {
+      const WeekdayStatistics& day = row.statistics.weekdays[static_cast<std::size_t>(k - 1)];
+      writeRow({row.fund.code,
+                row.fund.name,
+                row.fund.type,
+                ScanStatusKey(row.status),
+                row.failure,
+                row.fromStore ? "true" : "false",
+                std::to_string(row.countedDays),
+                CsvNumber(PValue(row.pValue)),
+                CsvNumber(PValue(row.qValue)),
+                effect ? "true" : "false",
+                std::to_string(row.bestWeekday),
+                std::to_string(row.worstWeekday),
+                std::to_string(k),
+                WeekdayName(k),
+                std::to_string(day.rises),
+                std::to_string(day.falls),
+                CsvNumber(Share(day.riseShare)),
+                CsvNumber(Share(day.riseShareLow)),
+                CsvNumber(Share(day.riseShareHigh)),
+                CsvNumber(RoundedTo(day.meanChangePercent, kChangeDecimals)),
+                CsvNumber(RoundedTo(day.medianChangePercent, kChangeDecimals)),
+                std::to_string(day.flatDays)});
+    }
+  }
+  // The market pooled: every counted fund's days per weekday.
+  std::int64_t pooledDays = 0;
+  for (std::size_t i = 0; i < 5; ++i) pooledDays += summary.pooledRises[i] + summary.pooledFalls[i];
+  for (int k = 1; k <= 5; ++k) {
+    const auto i = static_cast<std::size_t>(k - 1);
+    writeRow({"*",
+              "全部已统计基金",
+              "",
+              "pooled",
+              "",
+              "false",
+              std::to_string(pooledDays),
+              "",
+              "",
+              "",
+              "",
+              "",
+              std::to_string(k),
+              WeekdayName(k),
+              std::to_string(summary.pooledRises[i]),
+              std::to_string(summary.pooledFalls[i]),
+              CsvNumber(Share(PooledShare(summary, i))),
+              CsvNumber(Share(summary.pooledInterval[i].low)),
+              CsvNumber(Share(summary.pooledInterval[i].high)),
+              "",
+              "",
+              ""});
+  }
+}
+
+void WriteScanJson(const std::vector<ScanRow>& rows, const ScanSummary& summary,
+                   const ScanOptions& options, int exitCode, std::ostream& out) {
+  json pooled = json::array();
+  json best = json::object();
+  for (int k = 1; k <= 5; ++k) {
+    const auto i = static_cast<std::size_t>(k - 1);
+    pooled.push_back({{"weekday", k},
+                      {"weekday_name", WeekdayName(k)},
+                      {"rises", summary.pooledRises[i]},
+                      {"falls", summary.pooledFalls[i]},
+                      {"rise_share", JsonNumber(Share(PooledShare(summary, i)))},
+                      {"rise_share_low", JsonNumber(Share(summary.pooledInterval[i].low))},
+                      {"rise_share_high", JsonNumber(Share(summary.pooledInterval[i].high))}});
+    best[WeekdayName(k)] = summary.bestWeekdayOfEffects[i];
+  }
+  json funds = json::array();
+  for (const ScanRow& row : rows) {
+    json weekdays = json::array();
+    for (int k = 1; k <= 5; ++k) {
+      const WeekdayStatistics& day = row.statistics.weekdays[static_cast<std::size_t>(k - 1)];
+      weekdays.push_back(
+          {{"weekday", k},
+           {"rises", day.rises},
+           {"falls", day.falls},
+           {"flat_days", day.flatDays},
+           {"rise_share", JsonNumber(Share(day.riseShare))},
+           {"rise_share_low", JsonNumber(Share(day.riseShareLow))},
+           {"rise_share_high", JsonNumber(Share(day.riseShareHigh))},
+           {"mean_change_percent", JsonNumber(RoundedTo(day.meanChangePercent, kChangeDecimals))},
+           {"median_change_percent",
+            JsonNumber(RoundedTo(day.medianChangePercent, kChangeDecimals))}});
+    }
+    funds.push_back(
+        {{"code", row.fund.code},
+         {"name", row.fund.name},
+         {"type", row.fund.type},
+         {"status", ScanStatusKey(row.status)},
+         {"failure", row.failure.empty() ? json(nullptr) : json(row.failure)},
+         {"from_store", row.fromStore},
+         {"days", row.countedDays},
+         {"p_value", JsonNumber(PValue(row.pValue))},
+         {"q_value", JsonNumber(PValue(row.qValue))},
+         {"effect", !std::isnan(row.qValue) && row.qValue <= summary.fdr},
+         {"best_weekday", row.bestWeekday == 0 ? json(nullptr) : json(row.bestWeekday)},
+         {"worst_weekday", row.worstWeekday == 0 ? json(nullptr) : json(row.worstWeekday)},
+         {"weekdays", weekdays}});
+  }
+  const json document = {{"summary",
+                          {{"asked", summary.asked},
+                           {"counted", summary.counted},
+                           {"failed", summary.failed},
+                           {"money_funds", summary.moneyFunds},
+                           {"too_short", summary.tooShort},
+                           {"minimum_days", options.minimumDays},
+                           {"from_store", summary.fromStore},
+                           {"fdr", summary.fdr},
+                           {"with_effect", summary.withEffect},
+                           {"best_weekday_of_effects", best},
+                           {"pooled", pooled},
+                           {"interrupted", summary.interrupted},
+                           {"from", options.from.empty() ? json(nullptr) : json(options.from)},
+                           {"to", options.to.empty() ? json(nullptr) : json(options.to)},
+                           {"exit_code", exitCode}}},
+                         {"funds", funds}};
+  out << document.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace dalvex

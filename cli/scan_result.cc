@@ -1,0 +1,143 @@
+#include "cli/scan_result.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "query/data_script_history.h"
+#include "query/false_discovery.h"
+#include "query/weekday_tally.h"
+#include "text/encoding.h"
+
+namespace dalvex {
+
+namespace {
+
+// The weekdays with the highest and the lowest rise share (the first of
+// equals); 0 when no weekday has a counted day.
+std::pair<int, int> BestAndWorst(const FundStatistics& statistics) {
+  int best = 0;
+  int worst = 0;
+  for (int k = 1; k <= 5; ++k) {
+    const double share = statistics.weekdays[static_cast<std::size_t>(k - 1)].riseShare;
+    if (std::isnan(share)) continue;
+    if (best == 0 || share > statistics.weekdays[static_cast<std::size_t>(best - 1)].riseShare) {
+      best = k;
+    }
+    if (worst == 0 || share < statistics.weekdays[static_cast<std::size_t>(worst - 1)].riseShare) {
+      worst = k;
+    }
+  }
+  return {best, worst};
+}
+
+int StatusOrder(ScanStatus status) {
+  switch (status) {
+    case ScanStatus::kCounted:
+      return 0;
+    case ScanStatus::kTooShort:
+      return 1;
+    case ScanStatus::kMoneyFund:
+      return 2;
+    case ScanStatus::kFailed:
+      break;
+  }
+  return 3;
+}
+
+}  // namespace
+
+ScanRow RowFromHistory(const FundListing& fund, const HistoryDays& wholeHistory,
+                       const std::string& from, const std::string& to, std::int64_t minimumDays) {
+  ScanRow row;
+  row.fund = fund;
+  const HistoryDays days = from.empty() && to.empty()
+                               ? wholeHistory
+                               : DaysInRange(wholeHistory, Utf8ToAnsi(from), Utf8ToAnsi(to));
+  row.tallies = TallyDays(days);
+  row.statistics = ComputeWeekdayStatistics(days, row.tallies);
+  for (const WeekdayTally& tally : row.tallies) row.countedDays += tally.rises + tally.falls;
+  const auto [best, worst] = BestAndWorst(row.statistics);
+  row.bestWeekday = best;
+  row.worstWeekday = worst;
+  if (row.countedDays < std::max<std::int64_t>(minimumDays, 1)) {
+    row.status = ScanStatus::kTooShort;
+    return row;
+  }
+  row.status = ScanStatus::kCounted;
+  if (row.statistics.independence.possible) row.pValue = row.statistics.independence.pValue;
+  return row;
+}
+
+ScanSummary FinishScan(std::vector<ScanRow>& rows, double fdr, std::int64_t asked) {
+  std::vector<double> pValues;
+  pValues.reserve(rows.size());
+  for (const ScanRow& row : rows) pValues.push_back(row.pValue);
+  const std::vector<double> qValues = BenjaminiHochbergQValues(pValues);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].qValue = qValues[i];
+
+  std::sort(rows.begin(), rows.end(), [](const ScanRow& a, const ScanRow& b) {
+    const bool aTested = !std::isnan(a.qValue);
+    const bool bTested = !std::isnan(b.qValue);
+    if (aTested != bTested) return aTested;
+    if (aTested && (a.qValue != b.qValue || a.pValue != b.pValue)) {
+      return std::tie(a.qValue, a.pValue) < std::tie(b.qValue, b.pValue);
+    }
+    if (StatusOrder(a.status) != StatusOrder(b.status)) {
+      return StatusOrder(a.status) < StatusOrder(b.status);
+    }
+    return a.fund.code < b.fund.code;
+  });
+
+  ScanSummary summary;
+  summary.asked = asked;
+  summary.fdr = fdr;
+  for (const ScanRow& row : rows) {
+    if (row.fromStore) ++summary.fromStore;
+    switch (row.status) {
+      case ScanStatus::kCounted:
+        ++summary.counted;
+        break;
+      case ScanStatus::kTooShort:
+        ++summary.tooShort;
+        break;
+      case ScanStatus::kMoneyFund:
+        ++summary.moneyFunds;
+        break;
+      case ScanStatus::kFailed:
+        ++summary.failed;
+        break;
+    }
+    if (row.status != ScanStatus::kCounted) continue;
+    for (std::size_t i = 0; i < 5; ++i) {
+      summary.pooledRises[i] += row.tallies[i].rises;
+      summary.pooledFalls[i] += row.tallies[i].falls;
+    }
+    if (!std::isnan(row.qValue) && row.qValue <= fdr) {
+      ++summary.withEffect;
+      if (row.bestWeekday >= 1)
+        ++summary.bestWeekdayOfEffects[static_cast<std::size_t>(row.bestWeekday - 1)];
+    }
+  }
+  for (std::size_t i = 0; i < 5; ++i) {
+    summary.pooledInterval[i] =
+        WilsonInterval(summary.pooledRises[i], summary.pooledRises[i] + summary.pooledFalls[i]);
+  }
+  return summary;
+}
+
+const char* ScanStatusKey(ScanStatus status) {
+  switch (status) {
+    case ScanStatus::kCounted:
+      return "counted";
+    case ScanStatus::kTooShort:
+      return "too_short";
+    case ScanStatus::kMoneyFund:
+      return "money_fund";
+    case ScanStatus::kFailed:
+      break;
+  }
+  return "failed";
+}
+
+}  // namespace dalvex

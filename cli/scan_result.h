@@ -1,0 +1,75 @@
+#pragma once
+// What the market scan found, fund by fund and over all of them: each
+// fund's weekday tallies and statistics with its chi-square p-value, the
+// Benjamini-Hochberg q-value over every fund tested, and a summary: how many
+// funds were asked, counted, failed, money funds, too short; how many show
+// a weekday effect at the chosen false discovery rate and which weekday is
+// best among them; and all counted days pooled per weekday.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/fund_listing.h"
+#include "query/history_day.h"
+#include "query/weekday_counts.h"
+#include "query/weekday_statistics.h"
+
+namespace dalvex {
+
+enum class ScanStatus {
+  kCounted,    // tested: enough counted days with rises and falls
+  kTooShort,   // fewer counted days than the minimum (no test)
+  kMoneyFund,  // no rise/fall data: a money-market fund
+  kFailed,     // its history could not be had whole
+};
+
+struct ScanRow {
+  FundListing fund;
+  ScanStatus status = ScanStatus::kFailed;
+  std::string failure;  // UTF-8, for kFailed
+  bool fromStore = false;
+  WeekdayTallies tallies{};
+  FundStatistics statistics;  // over the days in the range
+  std::int64_t countedDays = 0;
+  double pValue = WeekdayStatistics::kNaN;  // NaN when not tested
+  double qValue = WeekdayStatistics::kNaN;
+  int bestWeekday = 0;  // 1 = Monday ... 5 = Friday, by rise share; 0 for none
+  int worstWeekday = 0;
+};
+
+// The row of one fund from its whole history: the days inside the range
+// (inclusive; empty bounds leave that side open) are counted and tested.
+// A fund with fewer than `minimumDays` counted days is kTooShort.
+ScanRow RowFromHistory(const FundListing& fund, const HistoryDays& wholeHistory,
+                       const std::string& from, const std::string& to, std::int64_t minimumDays);
+
+struct ScanSummary {
+  std::int64_t asked = 0;
+  std::int64_t counted = 0;
+  std::int64_t failed = 0;
+  std::int64_t moneyFunds = 0;
+  std::int64_t tooShort = 0;
+  std::int64_t fromStore = 0;
+  double fdr = 0.05;
+  std::int64_t withEffect = 0;  // counted funds with q <= fdr
+  // Among those: how many have each weekday (index 0 Monday) as their best.
+  std::array<std::int64_t, 5> bestWeekdayOfEffects{};
+  // Every counted fund's days, pooled per weekday, with the rise share's 95%
+  // interval.
+  std::array<std::int64_t, 5> pooledRises{};
+  std::array<std::int64_t, 5> pooledFalls{};
+  std::array<ShareInterval, 5> pooledInterval{};
+  bool interrupted = false;
+};
+
+// Sets every row's q-value (over the rows with a p-value), sorts the rows
+// (tested ones by q-value, then p-value, then code; the rest after them by
+// status, then code) and sums up.
+ScanSummary FinishScan(std::vector<ScanRow>& rows, double fdr, std::int64_t asked);
+
+// "counted", "too_short", "money_fund", "failed"
+const char* ScanStatusKey(ScanStatus status);
+
+}  // namespace dalvex

@@ -1,0 +1,207 @@
+// The market scan end to end, in-process, against the generated market.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/interrupt.h"
+#include "cli/run_cli.h"
+#include "query/program_exit.h"
+#include "testing/fake_market.h"
+
+namespace dalvex {
+namespace {
+
+using nlohmann::json;
+using testing_support::FakeMarket;
+using testing_support::FakeMarketOptions;
+using testing_support::FakeMarketService;
+
+struct ScanRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+ScanRun RunScanOf(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"dalvex-cli", "scan"});
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  std::ostringstream out, err;
+  ScanRun run;
+  run.exitCode = RunCli(static_cast<int>(argv.size()), argv.data(), CliStreams{out, err, false});
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+FakeMarketOptions Market(int funds) {
+  FakeMarketOptions options;
+  options.funds = funds;
+  options.tradingDays = 250;
+  options.moneyEvery = 20;
+  options.failEvery = 25;
+  options.shortEvery = 30;
+  return options;
+}
+
+TEST(Scan, CountsEveryFundOnceAndSumsUp) {
+  FakeMarketService service(Market(90));
+  const ScanRun run = RunScanOf({"--service", service.BaseUrl(), "--no-store", "--rate", "0",
+                                 "--jobs", "4", "--format", "json"});
+  ASSERT_EQ(run.exitCode, kExitRequestFailed) << run.err;  // some funds fail
+  const json document = json::parse(run.out);
+  const json& summary = document["summary"];
+  // 90 funds: money every 20th (4), failing every 25th (4), short every 30th (3).
+  const FakeMarket& market = service.market();
+  int money = 0, failing = 0, shortOnes = 0;
+  for (int i = 0; i < 90; ++i) {
+    money += market.IsMoney(i);
+    failing += market.Fails(i) && !market.IsMoney(i);
+    shortOnes += market.IsShort(i) && !market.IsMoney(i) && !market.Fails(i);
+  }
+  EXPECT_EQ(summary["asked"], 90);
+  EXPECT_EQ(summary["money_funds"], money);
+  EXPECT_EQ(summary["failed"], failing);
+  EXPECT_EQ(summary["too_short"], shortOnes);
+  EXPECT_EQ(summary["counted"], 90 - money - failing - shortOnes);
+  EXPECT_EQ(summary["exit_code"], kExitRequestFailed);
+
+  std::set<std::string> codes;
+  std::int64_t pooled[5] = {};
+  double lastQ = 0;
+  bool sortedByQ = true;
+  for (const json& fund : document["funds"]) {
+    EXPECT_TRUE(codes.insert(fund["code"].get<std::string>()).second) << fund["code"];
+    if (fund["status"] == "counted") {
+      for (int k = 0; k < 5; ++k) {
+        pooled[k] += fund["weekdays"][k]["rises"].get<std::int64_t>();
+      }
+      if (!fund["q_value"].is_null()) {
+        const double q = fund["q_value"];
+        sortedByQ = sortedByQ && q >= lastQ;
+        lastQ = q;
+        EXPECT_GE(q, fund["p_value"].get<double>());
+      }
+    }
+  }
+  EXPECT_TRUE(sortedByQ);
+  EXPECT_EQ(codes.size(), 90u);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(summary["pooled"][k]["rises"], pooled[k]) << k;
+  // One request for the list, then one script a fund (failing ones are
+  // asked once more, then their JSON history page 1, twice).
+  EXPECT_EQ(service.ListRequests(), 1u);
+  EXPECT_GE(service.ScriptRequests(), 90u);
+}
+
+// A synthetic market where 5% of the funds have a strong planted Monday
+// effect: the false discovery rate finds most of them and few others.
+TEST(Scan, FindsPlantedEffectsAndFewFalseOnes) {
+  FakeMarketOptions options;
+  options.funds = 200;
+  options.tradingDays = 1000;
+  options.plantedShare = 0.05;
+  options.plantedRise = 0.75;
+  FakeMarketService service(options);
+  const ScanRun run = RunScanOf({"--service", service.BaseUrl(), "--no-store", "--rate", "0",
+                                 "--jobs", "8", "--format", "json"});
+  ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+  const json document = json::parse(run.out);
+  int planted = 0, found = 0, falseFound = 0;
+  for (const json& fund : document["funds"]) {
+    const int index = service.market().IndexOf(fund["code"]);
+    const bool isPlanted = service.market().IsPlanted(index);
+    planted += isPlanted;
+    if (fund["effect"]) {
+      (isPlanted ? found : falseFound) += 1;
+      if (isPlanted) EXPECT_EQ(fund["best_weekday"], 1) << fund["code"];
+    }
+  }
+  EXPECT_EQ(planted, 10);
+  EXPECT_GE(found, 8) << "found " << found << " of " << planted;
+  EXPECT_LE(falseFound, 2);
+  EXPECT_EQ(document["summary"]["with_effect"], found + falseFound);
+  EXPECT_EQ(document["summary"]["best_weekday_of_effects"]["周一"].get<int>() >= found, true);
+}
+
+TEST(Scan, AThrottlingServiceSlowsTheScanButLosesNoFund) {
+  FakeMarketOptions options = Market(40);
+  options.moneyEvery = options.failEvery = options.shortEvery = 0;
+  options.throttlePerSecond = 15;
+  options.retryAfterSeconds = 1;
+  FakeMarketService service(options);
+  const ScanRun run = RunScanOf({"--service", service.BaseUrl(), "--no-store", "--rate", "0",
+                                 "--jobs", "8", "--format", "json"});
+  ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+  EXPECT_GT(service.ThrottledCount(), 0u);
+  EXPECT_EQ(json::parse(run.out)["summary"]["counted"], 40);
+}
+
+TEST(Scan, InterruptedItReportsWhatItCountedAndEndsWith130) {
+  FakeMarketOptions options = Market(400);
+  options.moneyEvery = options.failEvery = options.shortEvery = 0;
+  FakeMarketService service(options);
+  SetInterrupted(false);
+  std::thread pressCtrlC([&] {
+    while (service.ScriptRequests() < 20) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SetInterrupted(true);
+  });
+  const ScanRun run = RunScanOf({"--service", service.BaseUrl(), "--no-store", "--rate", "100",
+                                 "--jobs", "2", "--format", "json"});
+  pressCtrlC.join();
+  SetInterrupted(false);
+  ASSERT_EQ(run.exitCode, kExitInterrupted) << run.err;
+  const json document = json::parse(run.out);
+  EXPECT_TRUE(document["summary"]["interrupted"]);
+  const int counted = document["summary"]["counted"];
+  EXPECT_GE(counted, 18);
+  EXPECT_LT(counted, 400);
+  EXPECT_EQ(document["funds"].size(), static_cast<std::size_t>(counted));
+  EXPECT_NE(run.err.find("已中断"), std::string::npos);
+}
+
+TEST(Scan, TheTableAndTheCsvCarryTheSameNumbers) {
+  FakeMarketService service(Market(30));
+  const ScanRun csv = RunScanOf({"--service", service.BaseUrl(), "--no-store", "--rate", "0",
+                                 "--format", "csv", "--type", "指数型"});
+  const ScanRun table =
+      RunScanOf({"--service", service.BaseUrl(), "--no-store", "--rate", "0", "--type", "指数型"});
+  ASSERT_NE(csv.exitCode, kExitUsage) << csv.err;
+  // Funds 0, 5, 10, ... are index funds; every one is in both, with its days.
+  for (int i = 0; i < 30; i += 5) {
+    const std::string code = FakeMarket::CodeOf(i);
+    EXPECT_NE(csv.out.find("\r\n" + code + ","), std::string::npos) << code;
+    EXPECT_NE(table.out.find("\n" + code), std::string::npos) << code;
+  }
+  EXPECT_EQ(csv.out.find(FakeMarket::CodeOf(1) + ","), std::string::npos);
+  EXPECT_NE(csv.out.find("\r\n*,全部已统计基金,,pooled"), std::string::npos);
+}
+
+TEST(Scan, BadArgumentsAndAnUnreadableListAreToldBeforeAnyFund) {
+  FakeMarketService service(Market(5));
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--jobs", "17"},
+                                              {"--jobs", "0"},
+                                              {"--from", "2020-13-01"},
+                                              {"--from", "2021-01-01", "--to", "2020-01-01"},
+                                              {"--store", "x", "--no-store"},
+                                              {"--codes", "/nonexistent/codes.txt"},
+                                              {"--fdr", "2"}}) {
+    std::vector<std::string> arguments = bad;
+    arguments.insert(arguments.end(), {"--service", service.BaseUrl()});
+    const ScanRun run = RunScanOf(arguments);
+    EXPECT_EQ(run.exitCode, kExitUsage) << bad[0] << " " << run.err;
+  }
+  EXPECT_EQ(service.RequestCount(), 0u);
+  // A service that answers the list with something else.
+  const ScanRun dead = RunScanOf({"--service", "http://127.0.0.1:9", "--no-store"});
+  EXPECT_EQ(dead.exitCode, kExitRequestFailed);
+  EXPECT_NE(dead.err.find("基金列表"), std::string::npos) << dead.err;
+}
+
+}  // namespace
+}  // namespace dalvex
