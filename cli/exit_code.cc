@@ -16,6 +16,8 @@ int Severity(ExitCode code) {
       return 3;
     case kExitFailure:
       return 4;
+    case kExitInterrupted:
+      return 5;
   }
   return 4;
 }

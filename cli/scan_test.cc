@@ -119,7 +119,9 @@ TEST(Scan, FindsPlantedEffectsAndFewFalseOnes) {
     planted += isPlanted;
     if (fund["effect"]) {
       (isPlanted ? found : falseFound) += 1;
-      if (isPlanted) EXPECT_EQ(fund["best_weekday"], 1) << fund["code"];
+      if (isPlanted) {
+        EXPECT_EQ(fund["best_weekday"], 1) << fund["code"];
+      }
     }
   }
   EXPECT_EQ(planted, 10);

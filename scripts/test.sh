@@ -27,6 +27,16 @@ for preset in dev asan; do
 done
 
 # The Windows program, cross-built and tested under Wine.
+# The code that runs on several threads, under ThreadSanitizer: only its
+# test programs are built and run; any race reported fails them.
+echo "=== tsan: build and test the threaded code"
+threaded_tests=(cli/cli_scan_test cli/cli_rate_gate_test)
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan --target "${threaded_tests[@]##*/}"
+for test in "${threaded_tests[@]}"; do
+  TSAN_OPTIONS="halt_on_error=1" "build/tsan/$test"
+done
+
 echo "=== windows: build and test under Wine"
 scripts/test_windows.sh
 

@@ -123,6 +123,8 @@ CurlTransfer::CurlTransfer(TransferSettings settings) : settings_(std::move(sett
   // Large reads: a big body arrives in few steps, each handed on at once.
   set(CURLOPT_BUFFERSIZE, 256L * 1024);
   if (CURLSH* share = SharedCaches::Get()) set(CURLOPT_SHARE, share);
+  // Sockets close under the idle watch's lock (see idle_connections.h).
+  set(CURLOPT_CLOSESOCKETFUNCTION, &CloseConnectionSocket);
   set(CURLOPT_HTTP_VERSION, settings_.http10 ? static_cast<long>(CURL_HTTP_VERSION_1_0)
                                              : static_cast<long>(CURL_HTTP_VERSION_1_1));
   set(CURLOPT_PROTOCOLS_STR, "http,https");

@@ -1,6 +1,7 @@
 #include "platform/winhttp/idle_connections.h"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -65,6 +66,12 @@ void RememberIdleConnection(curl_socket_t socket) {
 void ForgetIdleConnection(curl_socket_t socket) {
   std::lock_guard<std::mutex> lock(watchMutex);
   std::erase_if(WatchList(), [&](const Watched& w) { return w.socket == socket; });
+}
+
+int CloseConnectionSocket(void*, curl_socket_t socket) {
+  std::lock_guard<std::mutex> lock(watchMutex);
+  std::erase_if(WatchList(), [&](const Watched& w) { return w.socket == socket; });
+  return ::close(socket);
 }
 
 void ShutTaintedIdleConnections() {

@@ -19,4 +19,10 @@ void ForgetIdleConnection(curl_socket_t socket);
 // something else meanwhile are recognised by their addresses and left alone.
 void ShutTaintedIdleConnections();
 
+// Every connection's socket is closed here (libcurl's close-socket
+// callback): it stops being watched, and the close waits while another
+// thread checks the idle connections, so no check ever touches a socket
+// number that was closed and handed out again meanwhile.
+int CloseConnectionSocket(void* unused, curl_socket_t socket);
+
 }  // namespace dalvex::platform::winhttp
