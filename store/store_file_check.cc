@@ -1,6 +1,12 @@
 #include "store/store_file_check.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "store/sqlite_calls.h"
 #include "store/store_schema.h"
@@ -17,9 +23,62 @@ std::string Hex(std::int64_t value) {
 
 StoreError Refused(StoreErrorKind kind, std::string detail) { return {kind, std::move(detail)}; }
 
+// The database header's first 100 bytes (SQLite's file format, section
+// 1.3): the magic text, and big-endian fields among which user_version at
+// offset 60 and application_id at offset 68.
+constexpr std::size_t kHeaderBytes = 100;
+constexpr char kMagic[] = "SQLite format 3";  // and its NUL: 16 bytes
+
+std::int64_t BigEndian32(const std::array<unsigned char, kHeaderBytes>& header, std::size_t at) {
+  const std::uint32_t value = (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
+                              (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]};
+  return static_cast<std::int32_t>(value);
+}
+
+// Refuses from the header alone, with plain reads, what is plainly not a
+// store: no SQLite connection is opened on such a file, so none can leave
+// a -wal or -shm file beside it or act on a journal it left. kNone means
+// "a store by its header"; SQLite then reads it, since pages in a -wal
+// file can hold a newer header than the file.
+StoreError CheckHeader(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {StoreErrorKind::kCannotOpen, path + ": " + std::strerror(errno)};
+  std::array<unsigned char, kHeaderBytes> header{};
+  std::size_t got = 0;
+  int readError = 0;
+  while (got < header.size()) {
+    const ssize_t n = ::read(fd, header.data() + got, header.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) readError = errno;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (readError != 0) return {StoreErrorKind::kCannotOpen, path + ": " + std::strerror(readError)};
+  if (got < header.size() || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) {
+    return Refused(StoreErrorKind::kNotSqlite,
+                   path + " does not begin with a SQLite database header");
+  }
+  const std::int64_t applicationId = BigEndian32(header, 68);
+  if (applicationId != kStoreApplicationId) {
+    return Refused(StoreErrorKind::kForeignDatabase,
+                   path + " has application_id " + Hex(applicationId) + " (a history store has " +
+                       Hex(kStoreApplicationId) + ")");
+  }
+  const std::int64_t version = BigEndian32(header, 60);
+  if (version > kStoreSchemaVersion) {
+    return Refused(StoreErrorKind::kNewerVersion,
+                   path + " has schema version " + std::to_string(version) +
+                       "; this program reads version " + std::to_string(kStoreSchemaVersion));
+  }
+  return {};
+}
+
 }  // namespace
 
 StoreError CheckStoreFile(const std::string& path) {
+  if (StoreError byHeader = CheckHeader(path); !byHeader.ok()) return byHeader;
+
   sqlite::Connection db;
   int rc = sqlite::Open(path, SQLITE_OPEN_READONLY, db);
   if (rc != SQLITE_OK) {

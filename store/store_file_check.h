@@ -1,8 +1,11 @@
 #pragma once
 // Whether an existing file is a history store this program may open for
-// writing, found out through a read-only connection that never writes the
-// file: a file that is refused is left byte for byte as it was. Internal
-// to store/.
+// writing, found out without ever writing the file: a file that is refused
+// is left byte for byte as it was. Its header is read first with plain
+// reads, and only a file whose header names it a history store of this
+// schema or an older one is opened by SQLite, through a read-only
+// connection (which, the file being a WAL store, may make its -wal and
+// -shm files). Internal to store/.
 
 #include <string>
 
