@@ -91,7 +91,8 @@ class Reader {
     if (bytes_.size() - position_ < 8) return false;
     std::uint64_t bits = 0;
     for (int i = 0; i < 8; ++i) {
-      bits |= static_cast<std::uint64_t>(bytes_[position_ + static_cast<std::size_t>(i)]) << (8 * i);
+      bits |= static_cast<std::uint64_t>(bytes_[position_ + static_cast<std::size_t>(i)])
+              << (8 * i);
     }
     position_ += 8;
     value = std::bit_cast<double>(bits);
@@ -219,7 +220,8 @@ UnpackedDays UnpackDays(std::span<const std::uint8_t> packed, std::int64_t expec
       if (!reader.Varint(coded)) return Failure("change field cut short or too long", recordStart);
       const std::int64_t scaled = UnZigZag(coded);
       // The packer writes only what fits below kScaledLimit.
-      const double limit = changeCode == kChangeHundredths ? kScaledLimit * 100 : kScaledLimit * 10000;
+      const double limit =
+          changeCode == kChangeHundredths ? kScaledLimit * 100 : kScaledLimit * 10000;
       if (std::fabs(static_cast<double>(scaled)) >= limit) {
         return Failure("change out of range", recordStart);
       }

@@ -41,14 +41,14 @@ TEST(DayPacking, KeepsChangesToTenThousandthsOfAPercent) {
       {0.07, 0.07},
       {-99.99, -99.99},
       {81.91, 81.91},
-      {-81.92, -81.92},          // past what two bytes of hundredths hold
-      {-3.8125, -3.8125},        // four decimals, exactly
-      {1.23456, 1.2346},         // rounded to the nearest ten-thousandth
+      {-81.92, -81.92},    // past what two bytes of hundredths hold
+      {-3.8125, -3.8125},  // four decimals, exactly
+      {1.23456, 1.2346},   // rounded to the nearest ten-thousandth
       {-1.23454, -1.2345},
       {-1234567.8912, -1234567.8912},
       {0.0, 0.0},
       {kNaN, kNaN},
-      {kInfinity, kInfinity},     // kept as a double
+      {kInfinity, kInfinity},  // kept as a double
       {-kInfinity, -kInfinity},
       {1e12 + 0.123, 1e12 + 0.123},  // beyond the scaled range: exact
       {-2.5e9, -2.5e9},
@@ -73,15 +73,15 @@ TEST(DayPacking, KeepsChangesToTenThousandthsOfAPercent) {
 
 TEST(DayPacking, GivesBackEveryDateWeekdayAndMark) {
   const HistoryDays days = {
-      Day(kUndated, 4, false, false, kNaN),  // a date text that is no date
-      Day(18526, 3, true, false, 1.25),      // 2020-09-24, a Thursday
-      Day(18529, -1, false, true, -0.5),     // a weekend day
-      Day(18527, 4, true, true, kNaN),       // both marks, out of order, no change
-      Day(kUndated, 4, true, false, 2.0),    // undated between dated days
-      Day(18528, -1, false, false, -87.65),  // a large fall
+      Day(kUndated, 4, false, false, kNaN),      // a date text that is no date
+      Day(18526, 3, true, false, 1.25),          // 2020-09-24, a Thursday
+      Day(18529, -1, false, true, -0.5),         // a weekend day
+      Day(18527, 4, true, true, kNaN),           // both marks, out of order, no change
+      Day(kUndated, 4, true, false, 2.0),        // undated between dated days
+      Day(18528, -1, false, false, -87.65),      // a large fall
       Day(-719528, 5 - 1, false, true, -100.0),  // 0000-01-01 and a total loss
       Day(std::numeric_limits<std::int32_t>::max(), 2, false, false, 0.01),
-      Day(kUndated + 1, 0, true, true, -0.01),   // the lowest dated number
+      Day(kUndated + 1, 0, true, true, -0.01),  // the lowest dated number
       Day(0, 3, false, false, -12345.67),
   };
   const PackedDays packed = PackDays(days);
@@ -112,9 +112,8 @@ TEST(DayPacking, WritesTheDocumentedLayout) {
       // flags 0x04 Monday | 0xC0 double; then the double's 8 bytes.
       Day(kUndated, 0, false, false, kInfinity),
   };
-  const PackedDays expected = {0x01, 0x75, 0x02, 0xAC, 0x02, 0x16, 0xA0, 0x05,
-                               0xF1, 0xC0, 0x01, 0xC4, 0x00, 0x00, 0x00, 0x00,
-                               0x00, 0x00, 0xF0, 0x7F};
+  const PackedDays expected = {0x01, 0x75, 0x02, 0xAC, 0x02, 0x16, 0xA0, 0x05, 0xF1, 0xC0,
+                               0x01, 0xC4, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x7F};
   EXPECT_EQ(PackDays(days), expected);
 }
 

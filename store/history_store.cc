@@ -175,9 +175,9 @@ StoreOpen OpenHistoryStore(const std::filesystem::path& path, const StoreOptions
   std::string mode;
   rc = sqlite::QueryText(db.get(), "PRAGMA journal_mode = WAL", mode);
   if (rc != SQLITE_OK || mode != "wal") {
-    result.error = sqlite::ErrorOf(db.get(), rc == SQLITE_OK ? SQLITE_ERROR : rc,
-                                   "setting WAL mode (mode " + mode + ")",
-                                   StoreErrorKind::kCannotOpen);
+    result.error =
+        sqlite::ErrorOf(db.get(), rc == SQLITE_OK ? SQLITE_ERROR : rc,
+                        "setting WAL mode (mode " + mode + ")", StoreErrorKind::kCannotOpen);
     return result;
   }
   // With WAL, NORMAL syncs at checkpoints only: a crash of the process
@@ -317,7 +317,8 @@ StoreError HistoryStore::Remove(std::string_view code) {
   StatementUse use(statement);
   int rc = BindCode(statement, 1, code);
   if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-  if (rc != SQLITE_DONE) return sqlite::ErrorOf(db_.get(), rc, "removing fund " + std::string(code));
+  if (rc != SQLITE_DONE)
+    return sqlite::ErrorOf(db_.get(), rc, "removing fund " + std::string(code));
   return {};
 }
 

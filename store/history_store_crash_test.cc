@@ -35,8 +35,9 @@ std::string CodeOf(int fund) { return std::to_string(300000 + fund); }
 // A fund's days follow from its number and day count alone, so the parent
 // can tell what any Save of the child held.
 HistoryDays DaysOf(int fund, int count) {
-  return TradingDays(15000 + fund, count, static_cast<std::uint64_t>(fund) * 100'003u +
-                                              static_cast<std::uint64_t>(count));
+  return TradingDays(
+      15000 + fund, count,
+      static_cast<std::uint64_t>(fund) * 100'003u + static_cast<std::uint64_t>(count));
 }
 
 // The child: saves (and now and then removes) funds until it is killed,

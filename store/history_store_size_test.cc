@@ -40,8 +40,8 @@ TEST(HistoryStoreSize, TenThousandFundsTakeAtMostTwelveBytesADay) {
   ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
   const double bytes = static_cast<double>(std::filesystem::file_size(path));
   const double perDay = bytes / (static_cast<double>(kFunds) * kDays);
-  std::cout << "history store: " << bytes << " bytes for " << kFunds * kDays << " days, "
-            << perDay << " bytes a day\n";
+  std::cout << "history store: " << bytes << " bytes for " << kFunds * kDays << " days, " << perDay
+            << " bytes a day\n";
   EXPECT_LE(perDay, 12.0);
 }
 

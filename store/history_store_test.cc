@@ -32,7 +32,8 @@ HistoryDay Day(std::int32_t dayNumber, std::int8_t weekday, bool rise, bool fall
   return day;
 }
 
-StoredFund Fund(std::string code, HistoryDays days, HistorySource source = HistorySource::kDataScript,
+StoredFund Fund(std::string code, HistoryDays days,
+                HistorySource source = HistorySource::kDataScript,
                 std::int64_t fetchedAt = 1'700'000'000) {
   StoredFund fund;
   fund.code = std::move(code);
@@ -42,7 +43,8 @@ StoredFund Fund(std::string code, HistoryDays days, HistorySource source = Histo
   return fund;
 }
 
-std::unique_ptr<HistoryStore> OpenOrFail(const std::string& path, const StoreOptions& options = {}) {
+std::unique_ptr<HistoryStore> OpenOrFail(const std::string& path,
+                                         const StoreOptions& options = {}) {
   StoreOpen opened = OpenHistoryStore(path, options);
   EXPECT_TRUE(opened.error.ok()) << StoreErrorText(opened.error);
   return std::move(opened.store);
@@ -78,11 +80,11 @@ TEST(HistoryStore, GivesBackWhatWasSaved) {
   const StoredFund funds[] = {
       Fund("000001",
            {
-               Day(kUndated, 4, false, false, kNaN),   // undated, no change
-               Day(18526, 3, true, false, 1.25),       // a Thursday
-               Day(18529, -1, false, true, -0.5),      // a weekend day
-               Day(18527, 4, true, true, kNaN),        // both marks, no change
-               Day(18530, 0, false, true, -87.65),     // large negative changes
+               Day(kUndated, 4, false, false, kNaN),  // undated, no change
+               Day(18526, 3, true, false, 1.25),      // a Thursday
+               Day(18529, -1, false, true, -0.5),     // a weekend day
+               Day(18527, 4, true, true, kNaN),       // both marks, no change
+               Day(18530, 0, false, true, -87.65),    // large negative changes
                Day(18531, 1, false, true, -12345.6789),
                Day(18532, 2, false, false, 0.0),
            },
@@ -122,12 +124,14 @@ TEST(HistoryStore, ListsSummariesByCode) {
   ASSERT_NE(store, nullptr);
   const HistoryDays traded = TradingDays(19000, 20, 2);
   ASSERT_TRUE(store->Save(Fund("200002", traded, HistorySource::kTablePages, 42)).ok());
-  ASSERT_TRUE(
-      store->Save(Fund("100001", {Day(kUndated, 4, true, false, 1), Day(kUndated, 4, false, true, -1)},
-                       HistorySource::kJsonHistory, 7))
-          .ok());
-  ASSERT_TRUE(store->Save(Fund("150000", {Day(30, 0, true, false, 1), Day(20, 0, true, false, 1)},
-                               HistorySource::kJsonHistory, 9))
+  ASSERT_TRUE(store
+                  ->Save(Fund("100001",
+                              {Day(kUndated, 4, true, false, 1), Day(kUndated, 4, false, true, -1)},
+                              HistorySource::kJsonHistory, 7))
+                  .ok());
+  ASSERT_TRUE(store
+                  ->Save(Fund("150000", {Day(30, 0, true, false, 1), Day(20, 0, true, false, 1)},
+                              HistorySource::kJsonHistory, 9))
                   .ok());
   const StoreList list = store->List();
   ASSERT_TRUE(list.error.ok()) << StoreErrorText(list.error);
@@ -152,7 +156,8 @@ TEST(HistoryStore, ASaveReplacesTheFundsEarlierRecord) {
   ASSERT_NE(store, nullptr);
   const StoredFund other = Fund("000002", TradingDays(18000, 50, 9));
   ASSERT_TRUE(store->Save(other).ok());
-  ASSERT_TRUE(store->Save(Fund("000001", TradingDays(18000, 400, 3), HistorySource::kTablePages, 1)).ok());
+  ASSERT_TRUE(
+      store->Save(Fund("000001", TradingDays(18000, 400, 3), HistorySource::kTablePages, 1)).ok());
   const StoredFund newer = Fund("000001", TradingDays(19000, 12, 4), HistorySource::kDataScript, 2);
   ASSERT_TRUE(store->Save(newer).ok());
 

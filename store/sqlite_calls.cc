@@ -17,7 +17,9 @@ int Prepare(sqlite3* db, std::string_view sql, Statement& out) {
   return rc;
 }
 
-int Execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+int Execute(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
 int QueryInteger(sqlite3* db, const char* sql, std::int64_t& value) {
   Statement statement;

@@ -48,8 +48,7 @@ StoreError BuildStore(const std::string& temporary) {
   // removes it, so the file alone is the whole store.
   rc = sqlite3_close(db.release());
   if (rc != SQLITE_OK) {
-    return {StoreErrorKind::kCannotOpen,
-            "closing " + temporary + ": " + sqlite3_errstr(rc)};
+    return {StoreErrorKind::kCannotOpen, "closing " + temporary + ": " + sqlite3_errstr(rc)};
   }
   const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {

@@ -30,7 +30,8 @@ constexpr std::size_t kHeaderBytes = 100;
 constexpr char kMagic[] = "SQLite format 3";  // and its NUL: 16 bytes
 
 std::int64_t BigEndian32(const std::array<unsigned char, kHeaderBytes>& header, std::size_t at) {
-  const std::uint32_t value = (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
+  const std::uint32_t value = (std::uint32_t{header[at]} << 24) |
+                              (std::uint32_t{header[at + 1]} << 16) |
                               (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]};
   return static_cast<std::int32_t>(value);
 }

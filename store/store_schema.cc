@@ -33,8 +33,8 @@ int StoreTablesMatch(sqlite3* db, bool& matches) {
   static const std::vector<std::string> kColumns = {"code",       "source",    "fetched_at",
                                                     "newest_day", "day_count", "days"};
   sqlite::Statement statement;
-  int rc = sqlite::Prepare(db, "SELECT name FROM pragma_table_info('funds') ORDER BY cid",
-                           statement);
+  int rc =
+      sqlite::Prepare(db, "SELECT name FROM pragma_table_info('funds') ORDER BY cid", statement);
   if (rc != SQLITE_OK) return rc;
   std::vector<std::string> columns;
   while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {

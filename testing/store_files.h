@@ -14,7 +14,8 @@ namespace dalvex::testing_support {
 // ("" for no row); "error: <message>" when a step fails.
 inline std::string SqliteAnswer(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
     const std::string message = db ? sqlite3_errmsg(db) : "no connection";
     sqlite3_close(db);
     return "error: " + message;
