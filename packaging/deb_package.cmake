@@ -1,7 +1,9 @@
 # `cpack -G DEB` in a build folder makes a Debian package of what
 # `cmake --install` installs. Its dependencies are the shared libraries the
 # programs link (found by dpkg-shlibdeps: libfltk1.3, libcurl4, libpcre2-16-0,
-# libicu72, libcairo2 and libpango-1.0-0 for dalvex-cli --plot, ...) and the font the window draws its Chinese captions with.
+# libicu72, libcairo2 and libpango-1.0-0 for dalvex-cli --plot, libsqlite3-0
+# once a program links the history store, ...) and the font the window draws
+# its Chinese captions with.
 
 set(CPACK_PACKAGE_NAME dalvex)
 set(CPACK_PACKAGE_VENDOR "The Dalvex developers")

@@ -18,6 +18,8 @@ program_packages=(
   nlohmann-json3-dev libcli11-dev libboost-math-dev libfmt-dev
   # dalvex-cli --plot draws its charts with cairo and pango.
   libcairo2-dev libpango1.0-dev
+  # The local history store (store/) is a SQLite file.
+  libsqlite3-dev
   # At run time: the font the window's Chinese captions are drawn with, the
   # font cache that finds it, and the certificates HTTPS needs.
   fonts-wqy-microhei fontconfig ca-certificates
