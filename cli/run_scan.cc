@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,8 +22,11 @@
 #include "cli/scan_options.h"
 #include "cli/scan_output.h"
 #include "cli/scan_result.h"
+#include "cli/store_freshness.h"
 #include "query/fund_service.h"
 #include "query/page_fetch.h"
+#include "store/history_store.h"
+#include "store/store_path.h"
 #include "text/encoding.h"
 #include "text/text_cut.h"
 #include "web/fetch_status.h"
@@ -149,7 +153,69 @@ std::optional<std::vector<FundListing>> FetchListing(const FundService& service,
   return listing;
 }
 
+std::int64_t UtcSecondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The store as the scan uses it: a money-market fund is kept as a fund
+// without days whose source is none (the service has no net-value series
+// for it); any other history keeps its source.
+StoredFund ToStored(const std::string& code, const FetchedHistory& history, std::int64_t now) {
+  StoredFund stored;
+  stored.code = code;
+  stored.fetchedAt = now;
+  stored.source = history.kind == FetchedKind::kMoneyFund ? HistorySource::kNone : history.source;
+  if (history.kind == FetchedKind::kHistory) stored.days = history.days;
+  return stored;
+}
+
+FetchedHistory FromStored(StoredFund stored) {
+  FetchedHistory history;
+  history.source = stored.source;
+  if (stored.source == HistorySource::kNone && stored.days.empty()) {
+    history.kind = FetchedKind::kMoneyFund;
+  } else {
+    history.kind = FetchedKind::kHistory;
+    history.days = std::move(stored.days);
+  }
+  return history;
+}
+
 int Scan(const ScanOptions& options, const CliStreams& streams) {
+  // The store first: one that cannot be used ends the call before anything
+  // is fetched, and the file is left as it was.
+  std::unique_ptr<HistoryStore> store;
+  std::unordered_map<std::string, StoredFundSummary> stored;
+  if (!options.noStore) {
+    const std::filesystem::path path =
+        options.storePath.empty() ? DefaultStorePath() : std::filesystem::path(options.storePath);
+    if (path.empty()) {
+      streams.err << "dalvex-cli scan: no place for the history store (HOME is not set); "
+                     "name one with --store PATH or use --no-store\n";
+      return kExitUsage;
+    }
+    StoreOpen opened = OpenHistoryStore(path);
+    if (!opened.store) {
+      streams.err << "dalvex-cli scan: the history store " << path.string()
+                  << " cannot be used: " << StoreErrorText(opened.error) << '\n';
+      return kExitUsage;
+    }
+    store = std::move(opened.store);
+    StoreList list = store->List();
+    if (!list.error.ok()) {
+      streams.err << "dalvex-cli scan: the history store " << path.string()
+                  << " cannot be read: " << StoreErrorText(list.error) << '\n';
+      return kExitUsage;
+    }
+    for (StoredFundSummary& summary : list.funds) {
+      std::string code = summary.code;
+      stored.emplace(std::move(code), std::move(summary));
+    }
+  }
+  const std::int64_t now = UtcSecondsNow();
+
   const FundService service = options.serviceBase.empty()
                                   ? RealFundService()
                                   : FundServiceAt(Utf8ToAnsi(options.serviceBase));
@@ -163,16 +229,40 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   choice.type = options.type;
   choice.codes = options.codes;
   choice.limit = options.limit;
-  const std::vector<FundListing> funds = ChooseFunds(*listing, choice);
+  const std::vector<FundListing> chosen = ChooseFunds(*listing, choice);
+  // Funds whose stored history is fresh are counted from the store; the
+  // others are asked for.
+  std::vector<FundListing> funds;
+  std::vector<FundListing> fromStore;
+  for (const FundListing& fund : chosen) {
+    const auto found = stored.find(fund.code);
+    const bool fresh =
+        !options.refresh && found != stored.end() &&
+        StoredIsFresh(found->second.newestDay, found->second.fetchedAt, now, options.maxAgeDays);
+    (fresh ? fromStore : funds).push_back(fund);
+  }
 
   RateGate gate(options.rate);
   RetryPolicy retry;
   retry.gate = &gate;
 
   std::vector<ScanRow> rows;
-  rows.reserve(funds.size());
+  rows.reserve(chosen.size());
   std::size_t failed = 0;
-  ScanProgress progress(streams.err, streams.drawProgress || options.progress, funds.size());
+  std::string storeFailure;
+  ScanProgress progress(streams.err, streams.drawProgress || options.progress, chosen.size());
+  for (const FundListing& fund : fromStore) {
+    if (Interrupted()) break;
+    StoreLoad load = store->Load(fund.code);
+    if (!load.fund) {
+      // A record that no longer reads is asked for again.
+      funds.push_back(fund);
+      continue;
+    }
+    rows.push_back(RowOf(fund, FromStored(std::move(*load.fund)), options));
+    rows.back().fromStore = true;
+    progress.Update(rows.size(), failed);
+  }
 
   const int workers = std::max(1, std::min<int>(options.jobs, static_cast<int>(funds.size())));
   FetchedQueue queue(static_cast<std::size_t>(workers) * 2);
@@ -207,6 +297,13 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
       if (timedOut) continue;
       break;
     }
+    // Each fund's history is kept in its own transaction as soon as it
+    // arrives, so a scan killed at any moment keeps every fund it had.
+    if (store && fetched->history.kind != FetchedKind::kFailed && storeFailure.empty()) {
+      const StoreError saved =
+          store->Save(ToStored(funds[fetched->index].code, fetched->history, UtcSecondsNow()));
+      if (!saved.ok()) storeFailure = StoreErrorText(saved);
+    }
     rows.push_back(RowOf(funds[fetched->index], fetched->history, options));
     if (rows.back().status == ScanStatus::kFailed) ++failed;
     progress.Update(rows.size(), failed);
@@ -215,9 +312,12 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   progress.Update(rows.size(), failed, true);
   progress.Clear();
 
-  ScanSummary summary = FinishScan(rows, options.fdr, static_cast<std::int64_t>(funds.size()));
+  ScanSummary summary = FinishScan(rows, options.fdr, static_cast<std::int64_t>(chosen.size()));
   summary.interrupted = interrupted;
-  const int exitCode = interrupted ? kExitInterrupted : failed > 0 ? kExitRequestFailed : kExitOk;
+  const int exitCode = interrupted             ? kExitInterrupted
+                       : !storeFailure.empty() ? kExitFailure
+                       : failed > 0            ? kExitRequestFailed
+                                               : kExitOk;
   switch (options.format) {
     case OutputFormat::kTable:
       WriteScanTable(rows, summary, options, streams.out);
@@ -234,9 +334,14 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
     streams.err << "dalvex-cli scan: the output could not be written\n";
     return kExitFailure;
   }
+  if (!storeFailure.empty()) {
+    // The counting went on; what was stored before the failure stays.
+    streams.err << "dalvex-cli scan: the history store could not keep more funds: " << storeFailure
+                << '\n';
+  }
   if (failed > 0) streams.err << "dalvex-cli scan: " << failed << " 只基金的历史无法取得\n";
   if (interrupted) {
-    streams.err << "dalvex-cli scan: 已中断，只统计了 " << rows.size() << " / " << funds.size()
+    streams.err << "dalvex-cli scan: 已中断，只统计了 " << rows.size() << " / " << chosen.size()
                 << " 只基金\n";
   }
   return exitCode;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "cli/run_cli.h"
 #include "query/program_exit.h"
 #include "testing/fake_market.h"
+#include "testing/plot_file_checks.h"
 
 namespace dalvex {
 namespace {
@@ -203,6 +205,90 @@ TEST(Scan, BadArgumentsAndAnUnreadableListAreToldBeforeAnyFund) {
   const ScanRun dead = RunScanOf({"--service", "http://127.0.0.1:9", "--no-store"});
   EXPECT_EQ(dead.exitCode, kExitRequestFailed);
   EXPECT_NE(dead.err.find("基金列表"), std::string::npos) << dead.err;
+}
+
+}  // namespace
+}  // namespace dalvex
+
+namespace dalvex {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(ScanStore, ARerunWithNothingNewAsksOnlyForTheList) {
+  testing_support::ScratchDirectory scratch;
+  const std::string store = scratch.File("cache/history.sqlite");
+  FakeMarketService service(Market(60));
+  const ScanRun first = RunScanOf(
+      {"--service", service.BaseUrl(), "--store", store, "--rate", "0", "--format", "json"});
+  ASSERT_EQ(first.exitCode, kExitRequestFailed) << first.err;
+  const ScanRun second = RunScanOf(
+      {"--service", service.BaseUrl(), "--store", store, "--rate", "0", "--format", "json"});
+  // Failed funds are asked again (nothing of them was kept); the rest not.
+  const FakeMarket& market = service.market();
+  std::size_t failing = 0;
+  for (int i = 0; i < 60; ++i) failing += market.Fails(i) && !market.IsMoney(i);
+  EXPECT_EQ(service.ListRequests(), 2u);
+  const json a = json::parse(first.out);
+  const json b = json::parse(second.out);
+  EXPECT_EQ(b["summary"]["from_store"], 60 - static_cast<int>(failing));
+  // The same figures either way, fund by fund.
+  ASSERT_EQ(a["funds"].size(), b["funds"].size());
+  for (std::size_t i = 0; i < a["funds"].size(); ++i) {
+    EXPECT_EQ(a["funds"][i]["code"], b["funds"][i]["code"]);
+    EXPECT_EQ(a["funds"][i]["q_value"], b["funds"][i]["q_value"]);
+    EXPECT_EQ(a["funds"][i]["weekdays"], b["funds"][i]["weekdays"]);
+    EXPECT_EQ(a["funds"][i]["status"], b["funds"][i]["status"]);
+  }
+  // The second time only the failing funds' scripts were asked again (their
+  // "500" stands at once, so once a run).
+  EXPECT_EQ(service.ScriptRequests(), 60 + failing);
+}
+
+TEST(ScanStore, RefreshAsksForEveryFundAgain) {
+  testing_support::ScratchDirectory scratch;
+  const std::string store = scratch.File("history.sqlite");
+  FakeMarketOptions options = Market(20);
+  options.moneyEvery = options.failEvery = options.shortEvery = 0;
+  FakeMarketService service(options);
+  ASSERT_EQ(RunScanOf({"--service", service.BaseUrl(), "--store", store, "--rate", "0"}).exitCode,
+            kExitOk);
+  EXPECT_EQ(service.ScriptRequests(), 20u);
+  ASSERT_EQ(RunScanOf({"--service", service.BaseUrl(), "--store", store, "--rate", "0"}).exitCode,
+            kExitOk);
+  EXPECT_EQ(service.ScriptRequests(), 20u);
+  ASSERT_EQ(
+      RunScanOf({"--service", service.BaseUrl(), "--store", store, "--rate", "0", "--refresh"})
+          .exitCode,
+      kExitOk);
+  EXPECT_EQ(service.ScriptRequests(), 40u);
+  ASSERT_EQ(
+      RunScanOf({"--service", service.BaseUrl(), "--store", store, "--rate", "0", "--max-age", "0"})
+          .exitCode,
+      kExitOk);
+  EXPECT_EQ(service.ScriptRequests(), 60u);
+}
+
+TEST(ScanStore, AFileThatIsNotOursIsRefusedUntouchedBeforeAnyRequest) {
+  testing_support::ScratchDirectory scratch;
+  const std::string path = scratch.File("notes.sqlite");
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << "my own notes, not a database\n";
+  }
+  const std::string before = ReadAll(path);
+  FakeMarketService service(Market(5));
+  const ScanRun run = RunScanOf({"--service", service.BaseUrl(), "--store", path});
+  EXPECT_EQ(run.exitCode, kExitUsage);
+  EXPECT_NE(run.err.find("cannot be used"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(service.RequestCount(), 0u);
+  EXPECT_EQ(scratch.Names(), std::vector<std::string>{"notes.sqlite"});
 }
 
 }  // namespace

@@ -485,22 +485,19 @@ void CurlTransfer::Finish(CURLcode code) {
   }
 }
 
-int CurlTransfer::OnConnectionChosen(void* self, char*, char*, int, int) {
-  auto* transfer = static_cast<CurlTransfer*>(self);
-  curl_socket_t socket = CURL_SOCKET_BAD;
-  if (curl_easy_getinfo(transfer->easy_, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK) {
-    ForgetIdleConnection(socket);
-  }
+int CurlTransfer::OnConnectionChosen(void* self, char* peerIp, char* localIp, int peerPort,
+                                     int localPort) {
+  // libcurl has no socket to show yet here, but names the connection's two
+  // ends, which tell it apart from every other open connection.
+  ClaimConnection(ConnectionEnds(localIp, localPort, peerIp, peerPort), self);
   return CURL_PREREQFUNC_OK;
 }
 
 void CurlTransfer::OnHopDone(CURLcode code) {
-  if (code == CURLE_OK && !redirectFailed_) {
-    // A connection that libcurl keeps open for reuse is watched while idle.
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(easy_, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK) {
-      RememberIdleConnection(socket);
-    }
+  // A connection that libcurl keeps open for reuse is watched while idle.
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  if (curl_easy_getinfo(easy_, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK) {
+    ReleaseConnection(socket, this, code == CURLE_OK && !redirectFailed_);
   }
   if (attached_) {
     curl_multi_remove_handle(multi_, easy_);
@@ -615,8 +612,7 @@ DWORD CurlTransfer::FailureCode() const {
     // libcurl refuses a header line past its own bound (100 KiB) before it
     // reaches us, as running out of memory; newer releases name it.
     case CURLE_OUT_OF_MEMORY:
-      return responseStarted_ && !finalHeadDone_ ? kErrorHeaderSizeOverflow
-                                                 : kErrorConnectionError;
+      return responseStarted_ && !finalHeadDone_ ? kErrorHeaderSizeOverflow : kErrorConnectionError;
 #if LIBCURL_VERSION_NUM >= 0x080600
     case CURLE_TOO_LARGE:
       return kErrorHeaderSizeOverflow;
