@@ -7,7 +7,7 @@
 # resident set (VmHWM) just before it is ended: start-up and one drawn
 # window. Prints each program's rounds, the medians, and new/old as ratios.
 #
-# Needs an X display and xdotool, e.g.:
+# Needs an X display, xdotool and xprop, e.g.:
 #   app/with_xvfb.sh scripts/compare_window_startup.sh OLD_PROGRAM NEW_PROGRAM [ROUNDS]
 set -euo pipefail
 
@@ -23,13 +23,21 @@ if [[ -z ${DISPLAY:-} ]]; then
   exit 1
 fi
 
+log=$(mktemp "${TMPDIR:-/tmp}/compare_window_startup.XXXXXX")
+# One client stays connected throughout: an X server whose last client has
+# gone resets itself, and a program started during the reset cannot open the
+# display.
+xprop -root -spy >/dev/null 2>&1 &
+holder=$!
+trap 'kill "$holder" 2>/dev/null; rm -f "$log"' EXIT
+
 window_shown() { xdotool search --onlyvisible --name '^Dalvex$' >/dev/null 2>&1; }
 
 # measure PROGRAM: prints "<milliseconds to a shown window> <peak RSS in KiB>".
 measure() {
-  local start end pid found=0 tries hwm
+  local start end pid found=0 tries hwm status=0
   start=$(date +%s%N)
-  "$1" >/dev/null 2>&1 &
+  "$1" >/dev/null 2>"$log" &
   pid=$!
   for ((tries = 0; tries < 6000; tries++)); do
     if window_shown; then
@@ -41,8 +49,10 @@ measure() {
   done
   end=$(date +%s%N)
   if ((found == 0)); then
-    echo "$0: no window from $1" >&2
     kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || status=$?
+    echo "$0: no window from $1 (exit status $status):" >&2
+    cat "$log" >&2
     return 1
   fi
   sleep "$settle"
