@@ -133,7 +133,9 @@ run_suite() {
 
 echo "=== windows: test suites under Wine"
 mapfile -t suites < <(cd "$BUILD_DIR" &&
-  find text web query platform app -name '*_test.exe' -type f | sort)
+  # (dalvex_under_test.exe is the program for the end-to-end steps below.)
+  find text web query platform app -name '*_test.exe' ! -name dalvex_under_test.exe -type f |
+    sort)
 if ((${#suites[@]} == 0)); then
   echo "no cross-built test programs found in $BUILD_DIR" >&2
   exit 1
