@@ -637,6 +637,8 @@ TEST_F(WineEndToEnd, UnknownCode) {
 
   EXPECT_EQ(after.TextAt(kNamePlace.x, kNamePlace.y), "");
   ExpectStatistics(after, {});
+  // No day counted: the chart has no bar and no 50% line.
+  ExpectChart(after, WeekdayTallies{});
   EXPECT_EQ(after.TextAt(kStatusLine.x, kStatusLine.y), "基金列表中没有代码“999999”");
   const std::vector<std::string> expectedTargets = {"/js/fundcode_search.js",
                                                     TablePath("999999", 1)};
