@@ -53,6 +53,7 @@ MainWindow::MainWindow()
       编辑框1结束(232, 242, 80, 24),
       按钮_查询(336, 240, 56, 24, "查询"),
       标签状态(kStatusLeft, kStatusTop, kStatusWidth, kStatusHeight),
+      chart(kChartBoxLeft, kChartBoxTop, kChartBoxWidth, kChartBoxHeight),
       resultLabels_{&标签基金名称, &标签_1加,   &标签_2加,   &标签_3加,  &标签_4加, &标签_5加,
                     &标签_1减,     &标签_2减,   &标签_3减,   &标签_4减,  &标签_5减, &标签1天数1,
                     &标签1天数2,   &标签1天数3, &标签1天数4, &标签1天数5} {
@@ -108,6 +109,18 @@ bool MainWindow::IsSinceInceptionChecked() { return 选择框1.value() != 0; }
 void MainWindow::SetLabel(ResultLabel label, const Text& text) {
   if (closed_) return;
   LabelFor(label).SetText(AnsiToUtf8(text).c_str());
+}
+
+void MainWindow::ClearResults() {
+  FormView::ClearResults();
+  if (closed_) return;
+  chart.Clear();
+}
+
+void MainWindow::ShowWeekdays(const WeekdayTallies& tallies) {
+  FormView::ShowWeekdays(tallies);
+  if (closed_) return;
+  chart.ShowTallies(tallies);
 }
 
 void MainWindow::UncheckSinceInception() {

@@ -9,6 +9,11 @@
 // click handler. While a query runs the window shows the busy pointer; queries
 // nested through pumped events keep it until the outermost one ends.
 //
+// Results: besides the sixteen labels, a chart to the right of the form
+// (WeekdayChartBox) shows the weekdays' rise and fall shares once a query has
+// counted every day; it holds its axes alone from start-up and from the start
+// of each query.
+//
 // Closing: the window hides and counts as closed. When it was idle, FLTK's
 // loop then has no window left and the program ends. When a query is running,
 // the close was handled inside that query's event pump, and the pump ends the
@@ -25,6 +30,7 @@
 
 #include "app/edit_box.h"
 #include "app/label_box.h"
+#include "app/weekday_chart_box.h"
 #include "query/form_view.h"
 #include "text/text_types.h"
 
@@ -34,7 +40,13 @@ class MainWindow : public FormView {
  public:
   static constexpr int kLeft = 50;
   static constexpr int kTop = 50;
-  static constexpr int kWidth = 413;
+  // The form keeps its own 413 x 308 pixels; the chart takes the room to its
+  // right.
+  static constexpr int kChartBoxLeft = 412;
+  static constexpr int kChartBoxTop = 4;
+  static constexpr int kChartBoxWidth = 492;
+  static constexpr int kChartBoxHeight = 300;
+  static constexpr int kWidth = kChartBoxLeft + kChartBoxWidth + 8;
   static constexpr int kHeight = 308;
   static constexpr int kCodeLength = 6;  // characters, not bytes
   // The status line spans the window under the inputs, two lines high.
@@ -60,6 +72,10 @@ class MainWindow : public FormView {
   Text ReadInput(InputBox box) override;
   bool IsSinceInceptionChecked() override;
   void ShowStatus(const Text& text) override;
+  // FormView's label writes, then the chart: emptied, or drawn from the
+  // counts.
+  void ClearResults() override;
+  void ShowWeekdays(const WeekdayTallies& tallies) override;
   // FormView.
   void SetLabel(ResultLabel label, const Text& text) override;
 
@@ -129,6 +145,8 @@ class MainWindow : public FormView {
   Fl_Button 按钮_查询;
   // The status line below the inputs: what a query is doing or how it ended.
   LabelBox 标签状态;
+  // The weekday chart to the right of the form.
+  WeekdayChartBox chart;
 
  private:
   std::array<LabelBox*, 16> resultLabels_;

@@ -93,7 +93,8 @@ TEST_F(MainWindowTest, WindowHasItsCaptionPlaceSizeAndIcon) {
   EXPECT_EQ(window.y(), 50);
   XWindowAttributes attributes;
   ASSERT_TRUE(XGetWindowAttributes(fl_display, testing_support::XidOf(window), &attributes));
-  EXPECT_EQ(attributes.width, 413);
+  // The form's 413 x 308 pixels and the chart to their right.
+  EXPECT_EQ(attributes.width, 912);
   EXPECT_EQ(attributes.height, 308);
 
   // The icon reaches the window manager as _NET_WM_ICON: width, height, pixels.
@@ -164,7 +165,9 @@ std::vector<ControlCase> Controls(MainWindow& m) {
 
 TEST_F(MainWindowTest, EveryControlHasItsPlaceSizeCaptionAndInitialState) {
   const std::vector<ControlCase> controls = Controls(main());
-  EXPECT_EQ(static_cast<int>(controls.size()), main().window().children());
+  // Every child is a control of the form, but for the chart beside it.
+  EXPECT_EQ(static_cast<int>(controls.size()) + 1, main().window().children());
+  EXPECT_EQ(main().chart.parent(), &main().window());
   for (const ControlCase& c : controls) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.widget->parent(), &main().window());

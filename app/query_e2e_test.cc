@@ -14,8 +14,10 @@
 #include "app/toolkit_setup.h"
 #include "app/window_pump.h"
 #include "query/query_fund.h"
+#include "testing/chart_pixel_checks.h"
 #include "testing/fake_fund_service.h"
 #include "testing/fltk/query_window_test.h"
+#include "testing/fltk/window_pixels.h"
 #include "text/pump_events.h"
 
 namespace dalvex {
@@ -29,6 +31,29 @@ class QueryEndToEnd : public testing_support::QueryWindowTest {
   void QueryAgainst(const std::string& base) {
     main_->onQuery = [this, base] { QueryFund(*main_, Text(base)); };
   }
+
+  // The chart as the X server shows it, against the counts of `days`.
+  void ExpectChart(const std::vector<FundDay>& days) {
+    Drain();
+    WindowPixels pixels(main_->window());
+    ASSERT_TRUE(pixels.valid());
+    const ChartFrame frame = main_->chart.frame();
+    const ChartRect& plot = main_->chart.layout().plotArea;
+    ExpectChartShowsTallies(
+        pixels.Reader(),
+        {frame.X(plot.x), frame.Y(plot.y), frame.X(plot.Right()), frame.Y(plot.Bottom())},
+        ExpectedTallies(days));
+  }
+
+  // With DALVEX_SCREENSHOT_DIR set, the virtual screen as `name`.png there
+  // (ImageMagick's import), for a person to look at.
+  void Screenshot(const std::string& name) {
+    const char* dir = std::getenv("DALVEX_SCREENSHOT_DIR");
+    if (dir == nullptr) return;
+    Drain();
+    const std::string command = "import -window root '" + std::string(dir) + "/" + name + ".png'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
 };
 
 TEST_F(QueryEndToEnd, FundOverSeveralPages) {
@@ -36,10 +61,13 @@ TEST_F(QueryEndToEnd, FundOverSeveralPages) {
   QueryAgainst(service.BaseUrl());
 
   TypeInto(main_->编辑框_基金代码, "000001");
+  Screenshot("linux_before_query");
   ClickOn(main_->按钮_查询);
 
   EXPECT_EQ(Label(ResultLabel::标签基金名称), "华夏成长混合混合型灵活");
   ExpectStatistics(service.data().Find("000001")->days);
+  ExpectChart(service.data().Find("000001")->days);
+  Screenshot("linux_after_query");
   EXPECT_EQ(service.Requests().size(), 7u + 2u);
   EXPECT_EQ(main_->busyDepth(), 0);
 }
@@ -55,6 +83,7 @@ TEST_F(QueryEndToEnd, DateRangeTypedIntoTheBoxes) {
   ClickOn(main_->按钮_查询);
 
   ExpectStatistics(service.data().DaysInRange("000001", "2020-05-01", "2020-06-30"));
+  ExpectChart(service.data().DaysInRange("000001", "2020-05-01", "2020-06-30"));
   for (const std::string& target : service.RequestTargets()) {
     if (target.find("F10DataApi") == std::string::npos) continue;
     EXPECT_NE(target.find("&sdate=2020-05-01&edate=2020-06-30"), std::string::npos) << target;
@@ -70,6 +99,7 @@ TEST_F(QueryEndToEnd, UnknownCode) {
 
   EXPECT_EQ(Label(ResultLabel::标签基金名称), "");
   ExpectStatistics({});
+  ExpectChart({});
   EXPECT_EQ(service.Requests().size(), 2u);
 }
 
@@ -103,6 +133,7 @@ TEST_F(QueryEndToEnd, ASecondQueryReplacesTheFirstOnesResults) {
 
   EXPECT_EQ(Label(ResultLabel::标签基金名称), "易方达蓝筹股票型");
   ExpectStatistics(service.data().Find("000002")->days);
+  ExpectChart(service.data().Find("000002")->days);
 }
 
 }  // namespace

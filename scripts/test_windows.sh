@@ -3,9 +3,9 @@
 # and runs the test programs under Wine, in a fresh Wine prefix whose ANSI
 # code page is 936 (the automation rules depend on it): the text/, web/ and
 # query/ suites from the same sources as on Linux, and the tests of the
-# Windows side of platform/. Any failing suite fails the script. Prints one
-# line per suite and, last, "wine: N passed, N failed, N skipped" over all
-# test cases.
+# Windows side of platform/ and of the window's chart drawing (app/win32/).
+# Any failing suite fails the script. Prints one line per suite and, last,
+# "wine: N passed, N failed, N skipped" over all test cases.
 #
 # Works as root on a clean Debian 12 in an empty environment (env -i): it
 # installs what it needs, makes its own HOME, locale and prefix in a scratch
@@ -133,7 +133,9 @@ run_suite() {
 
 echo "=== windows: test suites under Wine"
 mapfile -t suites < <(cd "$BUILD_DIR" &&
-  find text web query platform -name '*_test.exe' -type f | sort)
+  # (dalvex_under_test.exe is the program for the end-to-end steps below.)
+  find text web query platform app -name '*_test.exe' ! -name dalvex_under_test.exe -type f |
+    sort)
 if ((${#suites[@]} == 0)); then
   echo "no cross-built test programs found in $BUILD_DIR" >&2
   exit 1

@@ -82,22 +82,29 @@ std::string PercentText(int part, int total) {
   return text + "%";
 }
 
-std::array<std::string, 15> TallyLabels(const std::vector<FundDay>& days,
-                                        const std::function<DayChange(const FundDay&)>& mark) {
-  std::array<int, 5> rises{}, falls{};
+WeekdayTallies CountDays(const std::vector<FundDay>& days,
+                         const std::function<DayChange(const FundDay&)>& mark) {
+  WeekdayTallies tallies{};
   for (const FundDay& d : days) {
     const unsigned index = weekday(ToSysDays(d)).iso_encoding();  // 1 = Monday
     if (index < 1 || index > 5) continue;
     const DayChange change = mark(d);
-    if (change == DayChange::kRise) ++rises[index - 1];
-    if (change == DayChange::kFall) ++falls[index - 1];
+    if (change == DayChange::kRise) ++tallies[index - 1].rises;
+    if (change == DayChange::kFall) ++tallies[index - 1].falls;
   }
+  return tallies;
+}
+
+std::array<std::string, 15> TallyLabels(const std::vector<FundDay>& days,
+                                        const std::function<DayChange(const FundDay&)>& mark) {
+  const WeekdayTallies tallies = CountDays(days, mark);
   std::array<std::string, 15> labels;
-  for (int k = 0; k < 5; ++k) {
-    const int total = rises[k] + falls[k];
-    labels[k] = PercentText(rises[k], total);
-    labels[5 + k] = PercentText(falls[k], total);
-    labels[10 + k] = std::to_string(total);
+  for (std::size_t k = 0; k < 5; ++k) {
+    const int rises = tallies[k].rises;
+    const int falls = tallies[k].falls;
+    labels[k] = PercentText(rises, rises + falls);
+    labels[5 + k] = PercentText(falls, rises + falls);
+    labels[10 + k] = std::to_string(rises + falls);
   }
   return labels;
 }
@@ -272,6 +279,10 @@ std::int64_t BeijingMidnightMilliseconds(int y, int m, int d) {
   constexpr std::int64_t kDay = 86'400'000;
   constexpr std::int64_t kBeijingOffset = 8 * 3'600'000;
   return static_cast<std::int64_t>(date.time_since_epoch().count()) * kDay - kBeijingOffset;
+}
+
+WeekdayTallies ExpectedTallies(const std::vector<FundDay>& days) {
+  return CountDays(days, [](const FundDay& d) { return d.change; });
 }
 
 std::array<std::string, 15> ExpectedStatistics(const std::vector<FundDay>& days) {

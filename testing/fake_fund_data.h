@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "query/weekday_counts.h"
+
 namespace dalvex::testing_support {
 
 enum class DayChange { kRise, kFall, kFlat };
@@ -112,5 +114,9 @@ std::array<std::string, 15> ExpectedStatistics(const std::vector<FundDay>& days)
 // fall when below, neither when 0 or absent. For days made by
 // MakeTradingDays both give the same texts.
 std::array<std::string, 15> ExpectedHistoryStatistics(const std::vector<FundDay>& days);
+
+// The rises and falls per weekday behind ExpectedStatistics, from the table
+// rows' marks.
+WeekdayTallies ExpectedTallies(const std::vector<FundDay>& days);
 
 }  // namespace dalvex::testing_support

@@ -63,6 +63,8 @@ constexpr Place kEndBoxPlace = {232, 242, 80, 24};          // 编辑框1结束
 constexpr Place kQueryButtonPlace = {336, 240, 56, 24};     // 按钮_查询
 constexpr Place kStatusPlace = {MainWindow::kStatusLeft, MainWindow::kStatusTop,
                                 MainWindow::kStatusWidth, MainWindow::kStatusHeight};
+constexpr Place kChartPlace = {MainWindow::kChartBoxLeft, MainWindow::kChartBoxTop,
+                               MainWindow::kChartBoxWidth, MainWindow::kChartBoxHeight};
 
 // Fixed layout: a caption, a close and a minimise button; no resizing border
 // and no maximising.
@@ -183,6 +185,7 @@ void MainWindow::CreateControls() {
   queryButton_ = AddControl(L"BUTTON", L"查询", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                             0, kQueryButtonId);
   statusLine_ = AddControl(L"STATIC", L"", kWrappedStyle, 0, kStatusLineId);
+  chart_.Create(window_, kChartId, instance_);
   SetFocus(codeBox_);
 }
 
@@ -202,6 +205,7 @@ void MainWindow::ApplyDpi(UINT dpi) {
   place(endBox_, kEndBoxPlace);
   place(queryButton_, kQueryButtonPlace);
   place(statusLine_, kStatusPlace);
+  place(chart_.handle(), kChartPlace);
   ApplyFonts();
 }
 
@@ -226,6 +230,7 @@ void MainWindow::ApplyFonts() {
     use(input, fonts_.input);
   }
   use(statusLine_, fonts_.caption);
+  chart_.SetFont(fontFace_, dpi_);
   // The controls now hold the new fonts.
   DeleteFontIfAny(old.caption);
   DeleteFontIfAny(old.input);
@@ -245,6 +250,18 @@ bool MainWindow::IsSinceInceptionChecked() {
 
 void MainWindow::SetLabel(ResultLabel label, const Text& text) {
   SetControlText(LabelFor(label), text);
+}
+
+void MainWindow::ClearResults() {
+  FormView::ClearResults();
+  if (closed_) return;
+  chart_.Clear();
+}
+
+void MainWindow::ShowWeekdays(const WeekdayTallies& tallies) {
+  FormView::ShowWeekdays(tallies);
+  if (closed_) return;
+  chart_.ShowTallies(tallies);
 }
 
 void MainWindow::UncheckSinceInception() {

@@ -10,6 +10,11 @@
 // click handler. While a query runs the window shows the busy pointer; queries
 // nested through pumped messages keep it until the outermost one ends.
 //
+// Results: besides the sixteen labels, a chart to the right of the form
+// (WeekdayChartControl) shows the weekdays' rise and fall shares once a query
+// has counted every day; it holds its axes alone from start-up and from the
+// start of each query.
+//
 // Closing: when idle, the window is destroyed and the message loop ends. When
 // a query is running, the close is handled inside that query's message pump,
 // and the pump ends the program as soon as it returns (see window_pump.h):
@@ -26,6 +31,7 @@
 #include <functional>
 #include <string>
 
+#include "app/win32/weekday_chart_control.h"
 #include "query/form_view.h"
 #include "text/text_types.h"
 
@@ -35,7 +41,13 @@ class MainWindow : public FormView {
  public:
   static constexpr int kLeft = 50;
   static constexpr int kTop = 50;
-  static constexpr int kWidth = 413;  // client area, as the controls' places are
+  // The form keeps its own 413 x 308 pixels; the chart takes the room to its
+  // right. Client area, as the controls' places are.
+  static constexpr int kChartBoxLeft = 412;
+  static constexpr int kChartBoxTop = 4;
+  static constexpr int kChartBoxWidth = 492;
+  static constexpr int kChartBoxHeight = 300;
+  static constexpr int kWidth = kChartBoxLeft + kChartBoxWidth + 8;
   static constexpr int kHeight = 308;
   static constexpr int kCodeLength = 6;  // characters
   // The status line spans the window under the inputs, two lines high.
@@ -53,6 +65,7 @@ class MainWindow : public FormView {
     kEndBoxId = 104,
     kQueryButtonId = 105,
     kStatusLineId = 106,
+    kChartId = 107,
     kFirstResultLabelId = 200,  // plus the ResultLabel's place in its enum
     kFirstCaptionId = 300,
   };
@@ -77,6 +90,10 @@ class MainWindow : public FormView {
   Text ReadInput(InputBox box) override;
   bool IsSinceInceptionChecked() override;
   void ShowStatus(const Text& text) override;
+  // FormView's label writes, then the chart: emptied, or drawn from the
+  // counts.
+  void ClearResults() override;
+  void ShowWeekdays(const WeekdayTallies& tallies) override;
   // FormView.
   void SetLabel(ResultLabel label, const Text& text) override;
 
@@ -87,6 +104,7 @@ class MainWindow : public FormView {
   void RunQuery();
   int busyDepth() const { return busyDepth_; }
   bool closed() const { return closed_; }
+  const WeekdayChartControl& chart() const { return chart_; }
 
  private:
   struct Fonts {
@@ -122,6 +140,7 @@ class MainWindow : public FormView {
   HWND queryButton_ = nullptr;
   HWND statusLine_ = nullptr;
   std::array<HWND, 16> resultLabels_{};
+  WeekdayChartControl chart_;
 };
 
 }  // namespace dalvex

@@ -30,10 +30,14 @@
 #include <vector>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/chart_frame.h"
+#include "chart/weekday_chart.h"
 #include "query/query_fund.h"
+#include "testing/chart_pixel_checks.h"
 #include "testing/fake_fund_service.h"
 #include "testing/pointer_image.h"
 #include "testing/recording_view.h"
@@ -226,6 +230,8 @@ constexpr FormPlace kStartBox = {80, 242, 80, 24};
 constexpr FormPlace kEndBox = {232, 242, 80, 24};
 constexpr FormPlace kQueryButton = {336, 240, 56, 24};
 constexpr FormPlace kStatusLine = {16, 272, 381, 32};
+// The weekday chart to the right of the form.
+constexpr FormPlace kChartPlace = {412, 4, 492, 300};
 constexpr int kColumnX[5] = {64, 120, 176, 232, 288};
 constexpr int kRiseY = 88, kFallY = 128, kDaysY = 168;
 
@@ -238,6 +244,55 @@ std::string Utf8Of(const Text& text) {
   const Text utf8 = Utf16ToCodePage(AnsiToUtf16(text), 65001);
   return std::string(utf8.data(), utf8.size());
 }
+
+// A rectangle of the X screen as it is shown now, read with XGetImage from
+// the root window: the Windows program's pixels as a person sees them.
+class ScreenPixels {
+ public:
+  ScreenPixels(int left, int top, int width, int height)
+      : display_(XOpenDisplay(nullptr)), left_(left), top_(top) {
+    if (display_ == nullptr || width <= 0 || height <= 0) return;
+    image_ =
+        XGetImage(display_, DefaultRootWindow(display_), left, top, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  }
+  ~ScreenPixels() {
+    if (image_ != nullptr) XDestroyImage(image_);
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  ScreenPixels(const ScreenPixels&) = delete;
+  ScreenPixels& operator=(const ScreenPixels&) = delete;
+
+  bool valid() const { return image_ != nullptr; }
+
+  // The colour at (x, y) in screen coordinates; black outside the rectangle.
+  ChartColour At(int x, int y) const {
+    x -= left_;
+    y -= top_;
+    if (image_ == nullptr || x < 0 || y < 0 || x >= image_->width || y >= image_->height) {
+      return {};
+    }
+    const unsigned long pixel = XGetPixel(image_, x, y);
+    return {Channel(pixel, image_->red_mask), Channel(pixel, image_->green_mask),
+            Channel(pixel, image_->blue_mask)};
+  }
+  PixelReader Reader() const {
+    return [this](int x, int y) { return At(x, y); };
+  }
+
+ private:
+  static std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+  }
+
+  Display* display_;
+  int left_;
+  int top_;
+  XImage* image_ = nullptr;
+};
 
 class PointerWatch {
  public:
@@ -340,6 +395,53 @@ class WineEndToEnd : public ::testing::Test {
     EXPECT_EQ(RunToEnd({"import", "-window", "root", folder + "/" + name + ".png"}).status, 0);
   }
 
+  // The chart control's rectangle on the screen.
+  static PlotPixels ChartPlot(const WindowReading& window, const WeekdayChartLayout& layout) {
+    ChartFrame frame;
+    frame.left = window.screenX + kChartPlace.x;
+    frame.top = window.screenY + kChartPlace.y;
+    frame.width = kChartPlace.width;
+    frame.height = kChartPlace.height;
+    const ChartRect& plot = layout.plotArea;
+    return {frame.X(plot.x), frame.Y(plot.y), frame.X(plot.Right()), frame.Y(plot.Bottom())};
+  }
+
+  // The chart as shown on the screen: the bars of `tallies`, or with none,
+  // the axes alone. Waits up to three seconds for bars to reach the X server.
+  void ExpectChart(const WindowReading& window, const std::optional<WeekdayTallies>& tallies) {
+    const Control* chart = window.At(kChartPlace.x, kChartPlace.y);
+    ASSERT_NE(chart, nullptr) << "no chart control";
+    const int left = window.screenX + chart->x;
+    const int top = window.screenY + chart->y;
+    const auto hasBars = [&](const ScreenPixels& pixels) {
+      for (int y = top; y < top + chart->height; y += 2) {
+        for (int x = left; x < left + chart->width; x += 2) {
+          if (Near(pixels.At(x, y), kRiseColour) || Near(pixels.At(x, y), kFallColour)) return true;
+        }
+      }
+      return false;
+    };
+    const bool anyDays =
+        tallies && std::any_of(tallies->begin(), tallies->end(),
+                               [](const auto& t) { return t.rises + t.falls > 0; });
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    std::unique_ptr<ScreenPixels> pixels;
+    for (;;) {
+      pixels = std::make_unique<ScreenPixels>(left, top, chart->width, chart->height);
+      ASSERT_TRUE(pixels->valid());
+      if (!anyDays || hasBars(*pixels) || Clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // The plot's rectangle is the same in every layout.
+    const WeekdayChartLayout layout = LayoutWeekdayChart(ChartInput{});
+    ExpectAxes(pixels->Reader(), ChartPlot(window, layout));
+    if (tallies) {
+      ExpectChartShowsTallies(pixels->Reader(), ChartPlot(window, layout), *tallies);
+    } else {
+      ExpectNoBars(pixels->Reader(), left, top, chart->width, chart->height);
+    }
+  }
+
   // Clicks "查询" and waits for the query's final status; the reading holds
   // the query time the probe saw on the status line.
   WindowReading Query(const WindowReading& window) {
@@ -405,7 +507,8 @@ TEST_F(WineEndToEnd, WindowStartsAsTheFormSays) {
   const WindowReading window = Read();
 
   EXPECT_EQ(window.title, "Dalvex");
-  EXPECT_EQ(window.width, 413);
+  // The form's 413 x 308 pixels and the chart to their right.
+  EXPECT_EQ(window.width, 912);
   EXPECT_EQ(window.height, 308);
   struct Expected {
     FormPlace place;
@@ -433,6 +536,7 @@ TEST_F(WineEndToEnd, WindowStartsAsTheFormSays) {
       {kEndBox, "Edit", ""},
       {kQueryButton, "Button", "查询"},
       {kStatusLine, "Static", ""},
+      {kChartPlace, "DalvexWeekdayChart", ""},
   };
   std::vector<Expected> all(std::begin(form), std::end(form));
   for (const int x : kColumnX) {
@@ -483,11 +587,13 @@ TEST_F(WineEndToEnd, FundOverSeveralPages) {
   Launch(service.BaseUrl());
   const WindowReading window = Read();
   TypeInto(window, kCodeBox, "000001");
+  ExpectChart(window, std::nullopt);
   Screenshot("before_query");
   const WindowReading after = Query(window);
+  const auto& days = service.data().Find("000001")->days;
+  ExpectChart(after, ExpectedTallies(days));
   Screenshot("after_query");
 
-  const auto& days = service.data().Find("000001")->days;
   EXPECT_EQ(after.TextAt(kNamePlace.x, kNamePlace.y), "华夏成长混合混合型灵活");
   ExpectStatistics(after, days);
   EXPECT_EQ(after.TextAt(kStatusLine.x, kStatusLine.y), DoneStatus(days));
@@ -531,6 +637,8 @@ TEST_F(WineEndToEnd, UnknownCode) {
 
   EXPECT_EQ(after.TextAt(kNamePlace.x, kNamePlace.y), "");
   ExpectStatistics(after, {});
+  // No day counted: the chart has no bar and no 50% line.
+  ExpectChart(after, WeekdayTallies{});
   EXPECT_EQ(after.TextAt(kStatusLine.x, kStatusLine.y), "基金列表中没有代码“999999”");
   const std::vector<std::string> expectedTargets = {"/js/fundcode_search.js",
                                                     TablePath("999999", 1)};

@@ -1,0 +1,181 @@
+#include "app/win32/chart_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/win32/chinese_font.h"
+#include "chart/chart_palette.h"
+
+namespace dalvex {
+
+namespace {
+
+// The smallest size a text is shrunk to when it is wider than its room.
+constexpr int kSmallestFontPixels = 7;
+// The 50% line's dashes: six pixels drawn, four left out.
+constexpr int kDashPixels = 6;
+constexpr int kGapPixels = 4;
+
+COLORREF Colour(ChartColour colour) { return RGB(colour.red, colour.green, colour.blue); }
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+void FillPixels(HDC dc, int left, int top, int right, int bottom, ChartColour colour) {
+  if (right <= left || bottom <= top) return;
+  const RECT rect = {left, top, right, bottom};
+  HBRUSH brush = CreateSolidBrush(Colour(colour));
+  if (brush == nullptr) return;
+  FillRect(dc, &rect, brush);
+  DeleteObject(brush);
+}
+
+void FillChartRect(HDC dc, const ChartFrame& frame, const ChartRect& rect, ChartColour colour) {
+  FillPixels(dc, frame.PixelX(rect.x), frame.PixelY(rect.y), frame.PixelX(rect.Right()),
+             frame.PixelY(rect.Bottom()), colour);
+}
+
+// A line `pixels` wide with flat ends, from one end to the other. A straight
+// line is filled as a rectangle, so its pixels are exactly where it lies; any
+// other is drawn with a pen.
+void StrokeLine(HDC dc, const ChartFrame& frame, const ChartLine& line, ChartColour colour,
+                int pixels) {
+  const int x0 = frame.PixelX(line.from.x);
+  const int y0 = frame.PixelY(line.from.y);
+  const int x1 = frame.PixelX(line.to.x);
+  const int y1 = frame.PixelY(line.to.y);
+  const int before = pixels / 2;  // of the width, the part above or left of the line
+  if (y0 == y1) {
+    FillPixels(dc, std::min(x0, x1), y0 - before, std::max(x0, x1), y0 - before + pixels, colour);
+    return;
+  }
+  if (x0 == x1) {
+    FillPixels(dc, x0 - before, std::min(y0, y1), x0 - before + pixels, std::max(y0, y1), colour);
+    return;
+  }
+  LOGBRUSH brush = {BS_SOLID, Colour(colour), 0};
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, static_cast<DWORD>(pixels),
+                          &brush, 0, nullptr);
+  if (pen == nullptr) return;
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+// A horizontal dashed line, as the 50% line is.
+void DashHorizontal(HDC dc, const ChartFrame& frame, const ChartLine& line, ChartColour colour) {
+  const int y = frame.PixelY(line.from.y);
+  const int left = std::min(frame.PixelX(line.from.x), frame.PixelX(line.to.x));
+  const int right = std::max(frame.PixelX(line.from.x), frame.PixelX(line.to.x));
+  for (int x = left; x < right; x += kDashPixels + kGapPixels) {
+    FillPixels(dc, x, y, std::min(x + kDashPixels, right), y + 1, colour);
+  }
+}
+
+// Whiskers at least two pixels wide, so they stand out from the axes.
+int WhiskerPixels(const ChartFrame& frame) { return std::max(2, frame.LinePixels(1.5)); }
+
+void DrawText(HDC dc, const ChartFrame& frame, const ChartText& text, const std::wstring& face) {
+  const std::wstring wide = Wide(text.utf8);
+  if (wide.empty()) return;
+  const double room = text.maxWidth > 0 ? text.maxWidth * frame.ScaleX() : 0;
+  int size = frame.FontPixels(text.size);
+  HFONT font = nullptr;
+  SIZE extent = {0, 0};
+  // A text wider than its room is set smaller until it fits (or reaches the
+  // smallest size).
+  for (;;) {
+    if (font != nullptr) DeleteObject(font);
+    font = MakeChineseFont(face, size, USER_DEFAULT_SCREEN_DPI);
+    if (font == nullptr) return;
+    HGDIOBJ old = SelectObject(dc, font);
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+    SelectObject(dc, old);
+    if (room <= 0 || extent.cx <= room || size <= kSmallestFontPixels) break;
+    --size;
+  }
+  double x = frame.X(text.anchor.x);
+  if (text.align == ChartTextAlign::kCenter) x -= extent.cx / 2.0;
+  if (text.align == ChartTextAlign::kEnd) x -= extent.cx;
+  // The anchor is the line's vertical middle.
+  const double top = frame.Y(text.anchor.y) - extent.cy / 2.0;
+
+  HGDIOBJ old = SelectObject(dc, font);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColour =
+      SetTextColor(dc, Colour(text.role == ChartTextRole::kNote ? kHalfLineColour : kInkColour));
+  const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+  TextOutW(dc, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(top)), wide.c_str(),
+           static_cast<int>(wide.size()));
+  SetTextAlign(dc, oldAlign);
+  SetTextColor(dc, oldColour);
+  SetBkMode(dc, oldMode);
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
+
+}  // namespace
+
+void PaintWeekdayChart(HDC dc, const ChartFrame& frame, const WeekdayChartLayout& layout,
+                       const std::wstring& fontFace) {
+  if (dc == nullptr) return;
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, static_cast<int>(frame.left), static_cast<int>(frame.top),
+                    static_cast<int>(frame.left + frame.width),
+                    static_cast<int>(frame.top + frame.height));
+  FillPixels(dc, static_cast<int>(frame.left), static_cast<int>(frame.top),
+             static_cast<int>(frame.left + frame.width), static_cast<int>(frame.top + frame.height),
+             kPaperColour);
+
+  for (const WeekdayBar& bar : layout.bars) {
+    if (!bar.hasDays) continue;
+    FillChartRect(dc, frame, bar.rise, kRiseColour);
+    FillChartRect(dc, frame, bar.fall, kFallColour);
+  }
+  if (layout.halfLine) DashHorizontal(dc, frame, *layout.halfLine, kHalfLineColour);
+  for (const WeekdayBar& bar : layout.bars) {
+    if (!bar.hasWhisker) continue;
+    for (const ChartLine* line : {&bar.whisker, &bar.highCap, &bar.lowCap}) {
+      StrokeLine(dc, frame, *line, kInkColour, WhiskerPixels(frame));
+    }
+  }
+
+  StrokeLine(dc, frame, layout.xAxis, kInkColour, 1);
+  StrokeLine(dc, frame, layout.yAxis, kInkColour, 1);
+  for (const ChartLine& tick : layout.ticks) StrokeLine(dc, frame, tick, kInkColour, 1);
+  for (const ChartText& label : layout.tickLabels) DrawText(dc, frame, label, fontFace);
+
+  for (const LegendEntry& entry : layout.legend) {
+    switch (entry.mark) {
+      case LegendMark::kRise:
+        FillChartRect(dc, frame, entry.swatch, kRiseColour);
+        break;
+      case LegendMark::kFall:
+        FillChartRect(dc, frame, entry.swatch, kFallColour);
+        break;
+      case LegendMark::kInterval:
+        StrokeLine(dc, frame, entry.whisker, kInkColour, WhiskerPixels(frame));
+        break;
+    }
+    DrawText(dc, frame, entry.label, fontFace);
+  }
+
+  DrawText(dc, frame, layout.title, fontFace);
+  for (const WeekdayBar& bar : layout.bars) {
+    DrawText(dc, frame, bar.caption, fontFace);
+    DrawText(dc, frame, bar.dayCount, fontFace);
+  }
+  if (layout.note) DrawText(dc, frame, *layout.note, fontFace);
+  RestoreDC(dc, saved);
+}
+
+}  // namespace dalvex
