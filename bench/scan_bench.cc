@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
                        (rate > 0 ? service.market().FundListScript().size() / double(rate) : 0);
   std::printf(
       "funds %d jobs %d: exit %d, wall %.2f s, floor %.2f s (rtt %.1f ms, %.1f MB), "
-      "wall/floor %.3f, peak RSS %.1f MB, requests %zu\n",
+      "wall/floor %.3f, peak RSS %.1f MB, requests %zu, connections %zu\n",
       funds, jobs, child.status, child.seconds, floor, roundTrip * 1000, bytes / 1e6,
-      child.seconds / floor, child.peakKiB / 1024.0, service.RequestCount());
+      child.seconds / floor, child.peakKiB / 1024.0, service.RequestCount(),
+      link.ConnectionCount());
   return child.status == 0 || child.status == 3 ? 0 : 1;
 }

@@ -64,6 +64,9 @@ std::string UrlPart(CURLU* handle, CURLUPart part, unsigned int flags = 0) {
 // from skips the resolve, the connect and the TLS handshake; nothing that
 // goes on the wire changes. Cookies are not shared: each exchange keeps its
 // own. Transfers may run on several threads, so every part has its lock.
+// Open connections the shared cache keeps for reuse.
+constexpr long kKeptConnections = 32;
+
 class SharedCaches {
  public:
   static CURLSH* Get() {
@@ -123,6 +126,11 @@ CurlTransfer::CurlTransfer(TransferSettings settings) : settings_(std::move(sett
   // Large reads: a big body arrives in few steps, each handed on at once.
   set(CURLOPT_BUFFERSIZE, 256L * 1024);
   if (CURLSH* share = SharedCaches::Get()) set(CURLOPT_SHARE, share);
+  // The shared cache keeps a connection for every transfer that may run at
+  // once (the market scan has up to 16 in flight); libcurl's default of five
+  // would close one for each that finishes and open a new one for the next.
+  set(CURLOPT_MAXCONNECTS, kKeptConnections);
+  if (curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kKeptConnections) != CURLM_OK) ok = false;
   // Sockets close under the idle watch's lock (see idle_connections.h).
   set(CURLOPT_CLOSESOCKETFUNCTION, &CloseConnectionSocket);
   set(CURLOPT_HTTP_VERSION, settings_.http10 ? static_cast<long>(CURL_HTTP_VERSION_1_0)
