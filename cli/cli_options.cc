@@ -106,7 +106,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     app.footer(
         "Exit status: 0 every fund counted; 2 bad arguments; 3 a request failed;\n"
         "4 a code not in the fund list, no rows in the range, or a money fund. With\n"
-        "several codes the worst one counts, 3 before 4 before 0.");
+        "several codes the worst one counts, 3 before 4 before 0.\n\n"
+        "dalvex-cli scan --help: the market scan over many funds at once.");
 
     try {
       app.parse(argc, argv);
