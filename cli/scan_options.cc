@@ -76,7 +76,8 @@ ParsedScanLine ParseScanCommandLine(int argc, const char* const* argv, std::ostr
         ->type_name("PATH");
     app.add_flag("--no-store", options.noStore, "Keep no history: ask for every fund");
     app.add_flag("--refresh", options.refresh, "Ask for every fund even when it is stored");
-    app.add_option("--max-age", maxAge, "Ask again for funds fetched more than DAYS ago")
+    app.add_option("--max-age", maxAge,
+                   "Count from the store what was fetched less than DAYS ago, newer days or not")
         ->type_name("DAYS")
         ->check(CLI::Range(0.0, 100000.0));
     app.add_flag("--progress", options.progress, "A progress line even when not on a terminal");

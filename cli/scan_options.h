@@ -29,9 +29,11 @@ struct ScanOptions {
   std::string serviceBase;
   std::string storePath;  // empty: the default place
   bool noStore = false;
-  bool refresh = false;              // ask for every fund, stored or not
-  std::optional<double> maxAgeDays;  // ask again for what was fetched longer ago
-  bool progress = false;             // a progress line even off a terminal
+  bool refresh = false;  // ask for every fund, stored or not
+  // Instead of the newest-day rule: what was fetched less than this many
+  // days ago counts from the store.
+  std::optional<double> maxAgeDays;
+  bool progress = false;  // a progress line even off a terminal
 };
 
 struct ParsedScanLine {

@@ -29,9 +29,8 @@ std::int32_t NewestKnowableDay(std::int64_t nowUtcSeconds) {
 
 bool StoredIsFresh(std::int32_t newestStoredDay, std::int64_t fetchedAtUtcSeconds,
                    std::int64_t nowUtcSeconds, std::optional<double> maxAgeDays) {
-  if (maxAgeDays &&
-      static_cast<double>(nowUtcSeconds - fetchedAtUtcSeconds) >= *maxAgeDays * kDay) {
-    return false;
+  if (maxAgeDays) {
+    return static_cast<double>(nowUtcSeconds - fetchedAtUtcSeconds) < *maxAgeDays * kDay;
   }
   const std::int32_t expected = NewestKnowableDay(nowUtcSeconds);
   return newestStoredDay >= expected || fetchedAtUtcSeconds >= PublicationMoment(expected);

@@ -4,9 +4,10 @@
 // newest day that can be known at a moment is the latest Monday-to-Friday
 // whose evening (21:00 Beijing) has passed. A stored fund is fresh when it
 // holds that day, or when it was fetched after that evening (then the
-// service had nothing newer: a holiday, or a fund that stopped publishing),
-// and, with a maximum age, was fetched less than that long ago (a maximum
-// age of 0 makes nothing fresh).
+// service had nothing newer: a holiday, or a fund that stopped publishing).
+// With a maximum age the user chooses instead: fresh is what was fetched
+// less than that long ago, newer days or not (0 makes nothing fresh; 7
+// counts a week-old store without asking).
 
 #include <cstdint>
 #include <optional>

@@ -42,9 +42,13 @@ TEST(StoreFreshness, FreshWhenItHoldsThatDayOrWasFetchedAfterItsEvening) {
   EXPECT_FALSE(StoredIsFresh(thursday, Beijing(2026, 12, 11, 15), sundayNoon, std::nullopt));
   // Thursday's values fetched Saturday: nothing newer was there (a holiday).
   EXPECT_TRUE(StoredIsFresh(thursday, Beijing(2026, 12, 12, 9), sundayNoon, std::nullopt));
-  // A maximum age overrides: fetched 1.5 days ago, at most 1 day old wanted.
+  // A maximum age decides instead: fetched 1.5 days ago.
   EXPECT_FALSE(StoredIsFresh(friday, sundayNoon - 36 * 3600, sundayNoon, 1.0));
   EXPECT_TRUE(StoredIsFresh(friday, sundayNoon - 36 * 3600, sundayNoon, 2.0));
+  // A week-old store without the newest day is fresh for --max-age 8 ...
+  EXPECT_TRUE(StoredIsFresh(Day(2026, 12, 4), sundayNoon - 7 * 86400, sundayNoon, 8.0));
+  // ... and a store of a minute ago is stale for --max-age 0.
+  EXPECT_FALSE(StoredIsFresh(friday, sundayNoon - 60, sundayNoon, 0.0));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // and answers until it is killed.
 //
 //   serve_fake_service [table|json] [throttle N]
-//   serve_fake_service market FUNDS [throttle PER_SECOND]
+//   serve_fake_service market FUNDS [throttle PER_SECOND] [days D] [rise P]
 //
 //   dalvex-cli 110020 --service "$(head -1 out)"   # or DALVEX_SERVICE for the window
 //
@@ -11,7 +11,7 @@
 // money-market fund, 40 days), 000004 (listed, no published day). The
 // market instead serves a generated list of FUNDS funds (see
 // fake_market.h: 2% money funds, 1% failing, 1% short, 5% with a planted
-// Monday effect) for `dalvex-cli scan`.
+// Monday effect, rising with P instead of one half) for `dalvex-cli scan`.
 
 #include <chrono>
 #include <cstdio>
@@ -37,8 +37,12 @@ int ServeMarket(int argc, char** argv) {
   options.failEvery = 100;
   options.shortEvery = 100;
   options.plantedShare = 0.05;
-  if (argc > 4 && std::string(argv[3]) == "throttle")
-    options.throttlePerSecond = std::atoi(argv[4]);
+  for (int i = 3; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    if (name == "throttle") options.throttlePerSecond = std::atoi(argv[i + 1]);
+    if (name == "days") options.tradingDays = std::atoi(argv[i + 1]);
+    if (name == "rise") options.plantedRise = std::atof(argv[i + 1]);
+  }
   ts::FakeMarketService service(options);
   std::printf("%s\n", service.BaseUrl().c_str());
   std::fflush(stdout);
