@@ -124,4 +124,25 @@ void DrawWeekdayChart(cairo_t* cr, const WeekdayChartLayout& layout) {
   cairo_restore(cr);
 }
 
+void DrawPValueHistogram(cairo_t* cr, const PValueHistogramLayout& layout) {
+  cairo_save(cr);
+  FillRect(cr, {0, 0, layout.width, layout.height}, kPaperColour);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  for (const ChartRect& bin : layout.bins) FillRect(cr, bin, kHistogramColour);
+  if (layout.uniformLine) {
+    const double dashes[] = {6, 4};
+    cairo_set_dash(cr, dashes, 2, 0);
+    StrokeLine(cr, *layout.uniformLine, kInkColour, 1.5);
+    cairo_set_dash(cr, nullptr, 0, 0);
+  }
+  StrokeLine(cr, layout.xAxis, kInkColour, 1);
+  StrokeLine(cr, layout.yAxis, kInkColour, 1);
+  for (const ChartLine& tick : layout.ticks) StrokeLine(cr, tick, kInkColour, 1);
+  for (const ChartText& label : layout.tickLabels) DrawText(cr, label);
+  DrawText(cr, layout.title);
+  DrawText(cr, layout.legend);
+  if (layout.note) DrawText(cr, *layout.note);
+  cairo_restore(cr);
+}
+
 }  // namespace dalvex

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include "chart/pvalue_histogram.h"
 #include "chart/weekday_chart.h"
 
 namespace dalvex {
@@ -13,5 +14,14 @@ namespace dalvex {
 // Paints the panel's background and everything in `layout` on `cr`. Errors
 // stay in `cr`'s status (cairo_status), as cairo keeps them.
 void DrawWeekdayChart(cairo_t* cr, const WeekdayChartLayout& layout);
+void DrawPValueHistogram(cairo_t* cr, const PValueHistogramLayout& layout);
+
+// Either, by the layout's type.
+inline void DrawChart(cairo_t* cr, const WeekdayChartLayout& layout) {
+  DrawWeekdayChart(cr, layout);
+}
+inline void DrawChart(cairo_t* cr, const PValueHistogramLayout& layout) {
+  DrawPValueHistogram(cr, layout);
+}
 
 }  // namespace dalvex

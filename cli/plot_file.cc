@@ -49,14 +49,14 @@ std::string StatusOf(cairo_t* cr, cairo_surface_t* surface) {
 }
 
 // Draws the panels top to bottom on `surface`, or one per page.
-std::string DrawPanels(cairo_surface_t* surface, const std::vector<WeekdayChartLayout>& charts,
+std::string DrawPanels(cairo_surface_t* surface, const std::vector<PlotPanel>& charts,
                        bool pagePerPanel) {
   cairo_t* cr = cairo_create(surface);
   double top = 0;
-  for (const WeekdayChartLayout& chart : charts) {
+  for (const PlotPanel& chart : charts) {
     cairo_save(cr);
     if (!pagePerPanel) cairo_translate(cr, 0, top);
-    DrawWeekdayChart(cr, chart);
+    std::visit([cr](const auto& layout) { DrawChart(cr, layout); }, chart);
     cairo_restore(cr);
     if (pagePerPanel) cairo_show_page(cr);
     top += kChartHeight;
@@ -75,7 +75,7 @@ std::string Finish(cairo_surface_t* surface, std::string failure, const StreamTa
   return failure;
 }
 
-std::string RenderVector(PlotKind kind, const std::vector<WeekdayChartLayout>& charts,
+std::string RenderVector(PlotKind kind, const std::vector<PlotPanel>& charts,
                          StreamTarget& target) {
   const double height = kind == PlotKind::kPdf ? kChartHeight : kChartHeight * charts.size();
   cairo_surface_t* surface =
@@ -91,7 +91,7 @@ std::string RenderVector(PlotKind kind, const std::vector<WeekdayChartLayout>& c
   return Finish(surface, failure, target);
 }
 
-std::string RenderPng(const std::vector<WeekdayChartLayout>& charts, StreamTarget& target) {
+std::string RenderPng(const std::vector<PlotPanel>& charts, StreamTarget& target) {
   if (charts.size() > kMaxPngPanels) return "too many funds for one PNG";
   const int height = kPngPanelHeight * static_cast<int>(charts.size());
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPngPanelWidth, height);
@@ -106,7 +106,7 @@ std::string RenderPng(const std::vector<WeekdayChartLayout>& charts, StreamTarge
 
 }  // namespace
 
-std::string RenderCharts(PlotKind kind, const std::vector<WeekdayChartLayout>& charts,
+std::string RenderCharts(PlotKind kind, const std::vector<PlotPanel>& charts,
                          const PlotByteSink& sink) {
   if (charts.empty()) return "no chart to draw";
   StreamTarget target;
@@ -118,7 +118,16 @@ std::string RenderCharts(PlotKind kind, const std::vector<WeekdayChartLayout>& c
   }
 }
 
+std::string RenderCharts(PlotKind kind, const std::vector<WeekdayChartLayout>& charts,
+                         const PlotByteSink& sink) {
+  return RenderCharts(kind, std::vector<PlotPanel>(charts.begin(), charts.end()), sink);
+}
+
 std::string WritePlotFile(const std::string& path, const std::vector<WeekdayChartLayout>& charts) {
+  return WritePlotFile(path, std::vector<PlotPanel>(charts.begin(), charts.end()));
+}
+
+std::string WritePlotFile(const std::string& path, const std::vector<PlotPanel>& charts) {
   const std::optional<PlotKind> kind = PlotKindOf(path);
   if (!kind) return "the file name must end in .svg, .png or .pdf";
   return ReplaceFile(path, [&](int fd) -> std::string {

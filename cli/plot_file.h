@@ -9,22 +9,31 @@
 #include <string>
 #include <vector>
 
+#include <variant>
+
+#include "chart/pvalue_histogram.h"
 #include "chart/weekday_chart.h"
 #include "cli/plot_target.h"
 
 namespace dalvex {
+
+// One panel: a fund's weekday chart, or the market scan's p-value histogram.
+using PlotPanel = std::variant<WeekdayChartLayout, PValueHistogramLayout>;
 
 // Takes the next bytes of the file; false when they could not be written.
 using PlotByteSink = std::function<bool(const unsigned char* data, std::size_t size)>;
 
 // Renders `charts` as a file of `kind` into `sink`. Returns "" or the reason
 // it failed (cairo's own words, or the sink's refusal).
+std::string RenderCharts(PlotKind kind, const std::vector<PlotPanel>& charts,
+                         const PlotByteSink& sink);
 std::string RenderCharts(PlotKind kind, const std::vector<WeekdayChartLayout>& charts,
                          const PlotByteSink& sink);
 
 // Renders `charts` into `path` (its kind from its extension) through a
 // temporary file beside it, renamed over `path` only when everything was
 // written (cli/file_replacement.h). Returns "" or the reason.
+std::string WritePlotFile(const std::string& path, const std::vector<PlotPanel>& charts);
 std::string WritePlotFile(const std::string& path, const std::vector<WeekdayChartLayout>& charts);
 
 }  // namespace dalvex

@@ -182,8 +182,9 @@ TEST(PlotFileTest, AWriteErrorIsAMessageNotAFile) {
               "");
     EXPECT_GT(bytes.size(), 100u);
   }
-  EXPECT_NE(
-      RenderCharts(PlotKind::kSvg, {}, [](const unsigned char*, std::size_t) { return true; }), "");
+  EXPECT_NE(RenderCharts(PlotKind::kSvg, std::vector<WeekdayChartLayout>(),
+                         [](const unsigned char*, std::size_t) { return true; }),
+            "");
 }
 
 TEST(PlotFileTest, AFailedRenderLeavesNoFile) {

@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -18,6 +20,8 @@
 #include "cli/fund_history_fetch.h"
 #include "cli/fund_listing.h"
 #include "cli/interrupt.h"
+#include "cli/plot_file.h"
+#include "cli/plot_target.h"
 #include "cli/rate_gate.h"
 #include "cli/scan_options.h"
 #include "cli/scan_output.h"
@@ -183,7 +187,36 @@ FetchedHistory FromStored(StoredFund stored) {
   return history;
 }
 
+// The scan's two pictures: every counted day pooled per weekday, and the
+// funds' p-values against the uniform line.
+std::vector<PlotPanel> ScanPanels(const std::vector<ScanRow>& rows, const ScanSummary& summary) {
+  ChartInput pooled;
+  pooled.titleUtf8 = fmt::format("全部已统计基金合计（{} 只）", summary.counted);
+  pooled.emptyReasonUtf8 = "没有已统计的基金";
+  for (std::size_t i = 0; i < 5; ++i) {
+    pooled.weekdays[i].rises = summary.pooledRises[i];
+    pooled.weekdays[i].falls = summary.pooledFalls[i];
+    pooled.weekdays[i].intervalLow = summary.pooledInterval[i].low;
+    pooled.weekdays[i].intervalHigh = summary.pooledInterval[i].high;
+  }
+  std::vector<double> pValues;
+  for (const ScanRow& row : rows) pValues.push_back(row.pValue);
+  const auto tested =
+      std::count_if(pValues.begin(), pValues.end(), [](double p) { return !std::isnan(p); });
+  const std::string title = fmt::format("{} 只基金的 p 值：{} 只在错误发现率 {:g} 下有星期效应",
+                                        tested, summary.withEffect, summary.fdr);
+  return {LayoutWeekdayChart(pooled), LayoutPValueHistogram(pValues, title)};
+}
+
 int Scan(const ScanOptions& options, const CliStreams& streams) {
+  // A chart that could not be written is told before anything is fetched.
+  if (!options.plotPath.empty()) {
+    const std::string failure = CheckPlotTarget(options.plotPath, 2);
+    if (!failure.empty()) {
+      streams.err << "dalvex-cli scan: " << failure << '\n';
+      return kExitUsage;
+    }
+  }
   // The store first: one that cannot be used ends the call before anything
   // is fetched, and the file is left as it was.
   std::unique_ptr<HistoryStore> store;
@@ -334,6 +367,14 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
     streams.err << "dalvex-cli scan: the output could not be written\n";
     return kExitFailure;
   }
+  int finalCode = exitCode;
+  if (!options.plotPath.empty()) {
+    const std::string failure = WritePlotFile(options.plotPath, ScanPanels(rows, summary));
+    if (!failure.empty()) {
+      streams.err << "dalvex-cli scan: --plot " << options.plotPath << ": " << failure << '\n';
+      if (finalCode != kExitInterrupted) finalCode = kExitFailure;
+    }
+  }
   if (!storeFailure.empty()) {
     // The counting went on; what was stored before the failure stays.
     streams.err << "dalvex-cli scan: the history store could not keep more funds: " << storeFailure
@@ -344,7 +385,7 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
     streams.err << "dalvex-cli scan: 已中断，只统计了 " << rows.size() << " / " << chosen.size()
                 << " 只基金\n";
   }
-  return exitCode;
+  return finalCode;
 }
 
 }  // namespace

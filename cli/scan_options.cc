@@ -81,6 +81,10 @@ ParsedScanLine ParseScanCommandLine(int argc, const char* const* argv, std::ostr
         ->type_name("DAYS")
         ->check(CLI::Range(0.0, 100000.0));
     app.add_flag("--progress", options.progress, "A progress line even when not on a terminal");
+    app.add_option("--plot", options.plotPath,
+                   "Also draw the pooled weekdays and the p-values' histogram into FILE: "
+                   ".svg, .png or .pdf")
+        ->type_name("FILE");
     app.footer(
         "Exit status: 0 every fund chosen was counted, or is a money fund or too short;\n"
         "2 bad arguments or an unusable store; 3 the fund list or some funds failed;\n"

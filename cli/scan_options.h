@@ -4,6 +4,7 @@
 //                   [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--format table|csv|json]
 //                   [--fdr Q] [--min-days N] [--jobs N] [--rate R] [--service URL]
 //                   [--store PATH | --no-store] [--refresh] [--max-age DAYS] [--progress]
+//                   [--plot FILE]
 // parsed with CLI11 (argv[0] is "scan"). --help prints and ends the call.
 
 #include <cstdint>
@@ -34,6 +35,9 @@ struct ScanOptions {
   // days ago counts from the store.
   std::optional<double> maxAgeDays;
   bool progress = false;  // a progress line even off a terminal
+  // Also draw the pooled weekdays and the p-values' histogram into this
+  // file (.svg, .png or .pdf); empty for none.
+  std::string plotPath;
 };
 
 struct ParsedScanLine {
