@@ -17,6 +17,7 @@
 #include "query/program_exit.h"
 #include "testing/fake_market.h"
 #include "testing/plot_file_checks.h"
+#include "testing/scan_run.h"
 
 namespace dalvex {
 namespace {
@@ -26,32 +27,10 @@ using testing_support::FakeMarket;
 using testing_support::FakeMarketOptions;
 using testing_support::FakeMarketService;
 
-struct ScanRun {
-  int exitCode = -1;
-  std::string out, err;
-};
+using testing_support::RunScanOf;
+using testing_support::ScanRun;
 
-ScanRun RunScanOf(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"dalvex-cli", "scan"});
-  std::vector<const char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  std::ostringstream out, err;
-  ScanRun run;
-  run.exitCode = RunCli(static_cast<int>(argv.size()), argv.data(), CliStreams{out, err, false});
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
-
-FakeMarketOptions Market(int funds) {
-  FakeMarketOptions options;
-  options.funds = funds;
-  options.tradingDays = 250;
-  options.moneyEvery = 20;
-  options.failEvery = 25;
-  options.shortEvery = 30;
-  return options;
-}
+FakeMarketOptions Market(int funds) { return testing_support::MixedMarket(funds); }
 
 TEST(Scan, CountsEveryFundOnceAndSumsUp) {
   FakeMarketService service(Market(90));
