@@ -75,16 +75,34 @@ TEST(ScanProcess, KilledAtRandomMomentsAReRunCountsEveryFundOnce) {
       "--store",          store,  "--rate",    "0",
       "--jobs",           "4",    "--format",  "json"};
   std::mt19937 random(20261213);
-  std::uniform_int_distribution<int> delay(5, 400);
+  std::uniform_int_distribution<int> delay(0, 300);
+  int killsMidScan = 0;
   for (int kill = 0; kill < 10; ++kill) {
+    const std::size_t scriptsBefore = service.ScriptRequests();
     const pid_t pid = Start(arguments, out);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
-    ::kill(pid, SIGKILL);
+    // Each kill lands while funds are being fetched and stored, however slowly
+    // the machine starts the process: first wait for its first fund request.
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    bool ended = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (service.ScriptRequests() == scriptsBefore && std::chrono::steady_clock::now() < giveUp) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!ended) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      if (WIFSIGNALED(status)) ++killsMidScan;
+    }
     ASSERT_EQ(IntegrityCheck(store), "ok") << "after kill " << kill + 1;
   }
+  // The scan must have been cut short more than once, or the test shows little.
+  EXPECT_GE(killsMidScan, 3);
   const pid_t pid = Start(arguments, out);
   ASSERT_GT(pid, 0);
   int status = 0;
