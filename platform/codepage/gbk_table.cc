@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -39,59 +40,74 @@ char16_t DecodeOne(UConverter* converter, const char* bytes, int length) {
   return units[0];
 }
 
-// Every lead and trail byte pair in one conversion instead of one call per
-// pair. Each pair is followed by a blank, so a pair the converter rejects
-// cannot join with its neighbour; each output unit carries the offset of the
-// input it came from, so a pair gets a unit only when exactly one unit came
-// from its first byte. Unmapped input is skipped and so gets none.
-bool DecodePairs(UConverter* converter, Table& table) {
+// The tables are read in blocks of a few kilobytes rather than in one
+// conversion of every input at once. One conversion needs buffers of about
+// a megabyte, and freeing a block that large makes glibc raise its mmap and
+// trim thresholds for the rest of the process: every later transient buffer
+// of up to a megabyte would then stay resident after it is freed.
+
+// The pairs of one lead byte with every trail byte in one conversion. Each
+// pair is followed by a blank, so a pair the converter rejects cannot join
+// with its neighbour; each output unit carries the offset of the input it
+// came from, so a pair gets a unit only when exactly one unit came from its
+// first byte. Unmapped input is skipped and so gets none.
+bool DecodeLead(UConverter* converter, int lead, Table& table) {
   constexpr int kStride = 3;
-  std::vector<char> source;
-  for (int lead = 0x81; lead <= 0xFE; ++lead) {
-    for (int trail = 0x40; trail <= 0xFE; ++trail) {
-      source.insert(source.end(), {static_cast<char>(lead), static_cast<char>(trail), ' '});
-    }
+  constexpr int kTrails = 0xFE - 0x40 + 1;
+  std::array<char, kTrails * kStride> source{};
+  for (int trail = 0x40; trail <= 0xFE; ++trail) {
+    const std::size_t at = static_cast<std::size_t>(trail - 0x40) * kStride;
+    source[at] = static_cast<char>(lead);
+    source[at + 1] = static_cast<char>(trail);
+    source[at + 2] = ' ';
   }
-  std::vector<UChar> units(source.size() * 2);
-  std::vector<int32_t> offsets(units.size());
+  std::array<UChar, source.size() * 2> units{};
+  std::array<int32_t, units.size()> offsets{};
   UErrorCode status = U_ZERO_ERROR;
   ucnv_resetToUnicode(converter);
-  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &status);
   const char* in = source.data();
   UChar* out = units.data();
   ucnv_toUnicode(converter, &out, units.data() + units.size(), &in, source.data() + source.size(),
                  offsets.data(), true, &status);
   if (U_FAILURE(status) || in != source.data() + source.size()) return false;
-  std::vector<int> unitsFrom(source.size() / kStride, 0);
-  std::vector<char16_t> unitOf(source.size() / kStride, 0);
+  std::array<int, kTrails> unitsFrom{};
+  std::array<char16_t, kTrails> unitOf{};
   for (std::ptrdiff_t i = 0; i < out - units.data(); ++i) {
     if (offsets[i] < 0 || offsets[i] % kStride != 0) continue;
     const std::size_t pair = static_cast<std::size_t>(offsets[i] / kStride);
     ++unitsFrom[pair];
     unitOf[pair] = units[i];
   }
-  std::size_t pair = 0;
-  for (int lead = 0x81; lead <= 0xFE; ++lead) {
-    for (int trail = 0x40; trail <= 0xFE; ++trail, ++pair) {
-      const bool one = IsTrailByte(static_cast<std::uint8_t>(trail)) && unitsFrom[pair] == 1;
-      table.pair[lead - 0x81][trail - 0x40] = one ? unitOf[pair] : 0;
-    }
+  for (int trail = 0x40; trail <= 0xFE; ++trail) {
+    const std::size_t pair = static_cast<std::size_t>(trail - 0x40);
+    const bool one = IsTrailByte(static_cast<std::uint8_t>(trail)) && unitsFrom[pair] == 1;
+    table.pair[lead - 0x81][pair] = one ? unitOf[pair] : 0;
   }
   return true;
 }
 
-// Every BMP code unit but the surrogates in one conversion, the same way:
-// each output byte carries the offset of the unit it came from.
-bool EncodeUnits(UConverter* converter, Table& table) {
-  std::vector<UChar> source;
-  for (int unit = 1; unit < 0x10000; ++unit) {
-    if (unit < 0xD800 || unit > 0xDFFF) source.push_back(static_cast<UChar>(unit));
+bool DecodePairs(UConverter* converter, Table& table) {
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &status);
+  if (U_FAILURE(status)) return false;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    if (!DecodeLead(converter, lead, table)) return false;
   }
+  return true;
+}
+
+// The code units [first, first + count) in one conversion, the same way:
+// each output byte carries the offset of the unit it came from. A unit is
+// one byte, a lead and a trail byte, or unmapped (skipped, so no bytes).
+constexpr int kUnitsPerBlock = 2048;
+
+bool EncodeBlock(UConverter* converter, int first, int count, Table& table) {
+  std::vector<UChar> source(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) source[static_cast<std::size_t>(i)] = static_cast<UChar>(first + i);
   std::vector<char> bytes(source.size() * 4);
   std::vector<int32_t> offsets(bytes.size());
   UErrorCode status = U_ZERO_ERROR;
   ucnv_resetFromUnicode(converter);
-  ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &status);
   const UChar* in = source.data();
   char* out = bytes.data();
   ucnv_fromUnicode(converter, &out, bytes.data() + bytes.size(), &in, source.data() + source.size(),
@@ -105,19 +121,34 @@ bool EncodeUnits(UConverter* converter, Table& table) {
     if (counts[index] < 2) firstTwo[index][counts[index]] = static_cast<std::uint8_t>(bytes[i]);
     if (counts[index] < 255) ++counts[index];
   }
-  for (int unit = 0; unit < 0x10000; ++unit) table.fromUnicode[unit] = 0;
   for (std::size_t i = 0; i < source.size(); ++i) {
-    const std::uint8_t first = firstTwo[i][0];
-    const std::uint8_t second = firstTwo[i][1];
+    const std::uint8_t lead = firstTwo[i][0];
+    const std::uint8_t trail = firstTwo[i][1];
     std::uint16_t value = 0;
     if (counts[i] == 1) {
-      value = IsLeadByte(first) ? 0 : first;
-    } else if (counts[i] == 2 && IsLeadByte(first) && IsTrailByte(second)) {
-      value = static_cast<std::uint16_t>(first << 8 | second);
+      value = IsLeadByte(lead) ? 0 : lead;
+    } else if (counts[i] == 2 && IsLeadByte(lead) && IsTrailByte(trail)) {
+      value = static_cast<std::uint16_t>(lead << 8 | trail);
     }
     table.fromUnicode[source[i]] = value;
   }
   return true;
+}
+
+// Every BMP code unit but the surrogates, which are no characters of their
+// own and keep 0.
+bool EncodeUnits(UConverter* converter, Table& table) {
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &status);
+  if (U_FAILURE(status)) return false;
+  for (int unit = 0; unit < 0x10000; ++unit) table.fromUnicode[unit] = 0;
+  auto encodeRange = [&](int first, int end) {
+    for (int block = first; block < end; block += kUnitsPerBlock) {
+      if (!EncodeBlock(converter, block, std::min(kUnitsPerBlock, end - block), table)) return false;
+    }
+    return true;
+  };
+  return encodeRange(1, 0xD800) && encodeRange(0xE000, 0x10000);
 }
 
 std::unique_ptr<const Table> Build() {
