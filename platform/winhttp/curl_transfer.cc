@@ -123,8 +123,13 @@ CurlTransfer::CurlTransfer(TransferSettings settings) : settings_(std::move(sett
     ok = ok && curl_easy_setopt(easy_, option, value) == CURLE_OK;
   };
   set(CURLOPT_NOSIGNAL, 1L);
-  // Large reads: a big body arrives in few steps, each handed on at once.
-  set(CURLOPT_BUFFERSIZE, 256L * 1024);
+  // Reads of 64 KiB, what the body buffer holds before the transfer pauses:
+  // a big body arrives in few steps, and a read never outgrows the buffer,
+  // so a pause leaves libcurl no large remainder to copy. The read buffer
+  // also stays below glibc's mmap threshold: a larger one, freed with each
+  // transfer, would raise that threshold for the rest of the process and
+  // keep every later transient buffer of its size resident once freed.
+  set(CURLOPT_BUFFERSIZE, static_cast<long>(kMaxBufferedBytes));
   if (CURLSH* share = SharedCaches::Get()) set(CURLOPT_SHARE, share);
   // The shared cache keeps a connection for every transfer that may run at
   // once (the market scan has up to 16 in flight); libcurl's default of five
