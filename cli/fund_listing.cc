@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -31,6 +32,82 @@ bool TypeMatches(const std::string& type, const std::string& wanted) {
   return dash != std::string::npos && type.compare(0, dash, wanted) == 0;
 }
 
+// Reads the list's entries as the parser meets them, without building the
+// whole list as JSON values first (for the real list that would be ten
+// times its 3 MB). Depth 1 is the list, depth 2 an entry; an entry's fields
+// are counted whatever they are, and only its strings are kept.
+class ListingReader : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit ListingReader(std::vector<FundListing>& out) : out_(out) {}
+
+  bool WasArray() const { return outerWasArray_; }
+
+  bool null() override { return Field(); }
+  bool boolean(bool) override { return Field(); }
+  bool number_integer(number_integer_t) override { return Field(); }
+  bool number_unsigned(number_unsigned_t) override { return Field(); }
+  bool number_float(number_float_t, const string_t&) override { return Field(); }
+  bool binary(binary_t&) override { return Field(); }
+  bool string(string_t& value) override {
+    if (depth_ == 2) {
+      if (fields_ < kKept) {
+        text_[fields_] = std::move(value);
+        isText_[fields_] = true;
+      }
+      ++fields_;
+    }
+    return true;
+  }
+  bool start_object(std::size_t) override { return Open(false); }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(true); }
+  bool end_array() override {
+    if (depth_ == 2) FinishEntry();
+    return Close();
+  }
+  bool key(string_t&) override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;  // code, short name, name, type
+
+  // A value at an entry's own level is one more field of it.
+  bool Field() {
+    if (depth_ == 2) ++fields_;
+    return true;
+  }
+  bool Open(bool array) {
+    if (depth_ == 0) outerWasArray_ = array;
+    if (depth_ == 2) ++fields_;  // a nested value is a field, and no string
+    ++depth_;
+    if (depth_ == 2) {
+      inEntry_ = array;
+      fields_ = 0;
+      isText_.fill(false);
+    }
+    return true;
+  }
+  bool Close() {
+    --depth_;
+    return true;
+  }
+  void FinishEntry() {
+    if (!inEntry_ || fields_ < kKept) return;
+    if (!isText_[0] || !isText_[2] || !isText_[3] || !IsCode(text_[0])) return;
+    out_.push_back({std::move(text_[0]), std::move(text_[2]), std::move(text_[3])});
+  }
+
+  std::vector<FundListing>& out_;
+  int depth_ = 0;
+  bool outerWasArray_ = false;
+  bool inEntry_ = false;
+  std::size_t fields_ = 0;
+  std::array<std::string, kKept> text_;
+  std::array<bool, kKept> isText_{};
+};
+
 }  // namespace
 
 std::optional<std::vector<FundListing>> ReadFundListing(std::string_view script) {
@@ -43,26 +120,17 @@ std::optional<std::vector<FundListing>> ReadFundListing(std::string_view script)
   }
   const std::string_view array =
       script.substr(kOpening.size(), script.size() - kOpening.size() - 1);
-  const nlohmann::json parsed = nlohmann::json::parse(array, nullptr, /*allow_exceptions=*/false);
-  if (!parsed.is_array()) return std::nullopt;
   std::vector<FundListing> listing;
-  listing.reserve(parsed.size());
-  for (const nlohmann::json& entry : parsed) {
-    if (!entry.is_array() || entry.size() < 4) continue;
-    if (!entry[0].is_string() || !entry[2].is_string() || !entry[3].is_string()) continue;
-    const auto& code = entry[0].get_ref<const std::string&>();
-    if (!IsCode(code)) continue;
-    listing.push_back({code, entry[2].get<std::string>(), entry[3].get<std::string>()});
-  }
+  ListingReader reader(listing);
+  if (!nlohmann::json::sax_parse(array, &reader) || !reader.WasArray()) return std::nullopt;
   return listing;
 }
 
-std::vector<FundListing> ChooseFunds(const std::vector<FundListing>& all,
-                                     const FundChoice& choice) {
+std::vector<FundListing> ChooseFunds(std::vector<FundListing> all, const FundChoice& choice) {
   std::vector<FundListing> chosen;
   const auto full = [&] { return choice.limit > 0 && chosen.size() >= choice.limit; };
   if (choice.codes) {
-    std::unordered_map<std::string, const FundListing*> byCode;
+    std::unordered_map<std::string_view, const FundListing*> byCode;
     for (const FundListing& fund : all) byCode.emplace(fund.code, &fund);
     for (const std::string& code : *choice.codes) {
       if (full()) break;
@@ -75,9 +143,9 @@ std::vector<FundListing> ChooseFunds(const std::vector<FundListing>& all,
     }
     return chosen;
   }
-  for (const FundListing& fund : all) {
+  for (FundListing& fund : all) {
     if (full()) break;
-    if (TypeMatches(fund.type, choice.type)) chosen.push_back(fund);
+    if (TypeMatches(fund.type, choice.type)) chosen.push_back(std::move(fund));
   }
   return chosen;
 }

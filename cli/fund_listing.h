@@ -36,7 +36,8 @@ struct FundChoice {
   std::size_t limit = 0;  // at most this many funds; 0 for no limit
 };
 
-std::vector<FundListing> ChooseFunds(const std::vector<FundListing>& all, const FundChoice& choice);
+// The chosen entries, taken out of `all`.
+std::vector<FundListing> ChooseFunds(std::vector<FundListing> all, const FundChoice& choice);
 
 // The codes of a --codes file: one a line, blanks around it trimmed, empty
 // lines and lines starting with "#" skipped, repeats dropped. Nothing when a

@@ -29,12 +29,36 @@ TEST(FundListing, ReadsEveryWholeEntryAndSkipsBrokenOnes) {
   EXPECT_EQ((*listing)[1].type, "指数型-股票");
 }
 
+// What the reader meets in an entry besides strings: every value counts as
+// a field, nested ones too, so the fields after them keep their places.
+TEST(FundListing, EntriesWithOtherValuesKeepTheirFieldsInPlace) {
+  const auto listing = ReadFundListing(
+      "var r = [[\"000011\",[\"x\",[\"y\"]],\"嵌套\",\"股票型\"],"
+      "[\"000012\",{\"k\":\"v\"},\"对象\",\"债券型\",\"P\",\"extra\",7],"
+      "[\"000013\",null,\"名\",5],[\"000014\",1,[\"名\"],\"股票型\"],"
+      "{\"0\":\"000015\",\"1\":\"a\",\"2\":\"b\",\"3\":\"c\"},\"000016\",17,"
+      "[\"000017\",\"S\",\"末\",\"混合型\"]];");
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(Codes(*listing), (std::vector<std::string>{"000011", "000012", "000017"}));
+  EXPECT_EQ((*listing)[0].name, "嵌套");
+  EXPECT_EQ((*listing)[1].type, "债券型");
+  EXPECT_EQ((*listing)[2].name, "末");
+}
+
 TEST(FundListing, WhatIsNoFundListIsToldAsSuch) {
-  for (const std::string bad : {std::string(), std::string("<html>busy</html>"),
-                                std::string("var r = [[\"000001\""), std::string("var r = 5;"),
-                                std::string("var x = [];"), std::string("\0\1\2var r = [];", 13)}) {
+  for (const std::string& bad :
+       {std::string(), std::string("<html>busy</html>"), std::string("var r = [[\"000001\""),
+        std::string("var r = 5;"), std::string("var x = [];"), std::string("\0\1\2var r = [];", 13),
+        std::string("var r = {\"a\": []};"), std::string("var r = [] [];"),
+        std::string("var r = [[\"000001\",\"a\",\"b\",\"c\"]] x;")}) {
     EXPECT_FALSE(ReadFundListing(bad)) << bad;
   }
+  // Arrays nested 100,000 deep are read without running out of stack: a
+  // list, with no entry in it.
+  const std::string deep = "var r = " + std::string(100'000, '[') + std::string(100'000, ']') + ";";
+  const auto nested = ReadFundListing(deep);
+  ASSERT_TRUE(nested);
+  EXPECT_TRUE(nested->empty());
   // An empty list is a list.
   ASSERT_TRUE(ReadFundListing(" \xEF\xBB\xBFvar r = [];\r\n"));
 }

@@ -12,7 +12,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "cli/scan_options.h"
 #include "cli/scan_output.h"
 #include "cli/scan_result.h"
+#include "cli/scan_row_spill.h"
 #include "cli/store_freshness.h"
 #include "query/fund_service.h"
 #include "query/page_fetch.h"
@@ -175,6 +175,16 @@ StoredFund ToStored(const std::string& code, const FetchedHistory& history, std:
   return stored;
 }
 
+// The stored fund under `code` in the store's list (ordered by code), or
+// nullptr.
+const StoredFundSummary* FindStored(const std::vector<StoredFundSummary>& stored,
+                                    const std::string& code) {
+  const auto found = std::lower_bound(
+      stored.begin(), stored.end(), code,
+      [](const StoredFundSummary& fund, const std::string& c) { return fund.code < c; });
+  return found != stored.end() && found->code == code ? &*found : nullptr;
+}
+
 FetchedHistory FromStored(StoredFund stored) {
   FetchedHistory history;
   history.source = stored.source;
@@ -189,7 +199,7 @@ FetchedHistory FromStored(StoredFund stored) {
 
 // The scan's two pictures: every counted day pooled per weekday, and the
 // funds' p-values against the uniform line.
-std::vector<PlotPanel> ScanPanels(const std::vector<ScanRow>& rows, const ScanSummary& summary) {
+std::vector<PlotPanel> ScanPanels(const ScanRanking& ranking, const ScanSummary& summary) {
   ChartInput pooled;
   pooled.titleUtf8 = fmt::format("全部已统计基金合计（{} 只）", summary.counted);
   pooled.emptyReasonUtf8 = "没有已统计的基金";
@@ -200,7 +210,8 @@ std::vector<PlotPanel> ScanPanels(const std::vector<ScanRow>& rows, const ScanSu
     pooled.weekdays[i].intervalHigh = summary.pooledInterval[i].high;
   }
   std::vector<double> pValues;
-  for (const ScanRow& row : rows) pValues.push_back(row.pValue);
+  pValues.reserve(ranking.size());
+  for (const ScanKey& key : ranking.keys()) pValues.push_back(key.pValue);
   const auto tested =
       std::count_if(pValues.begin(), pValues.end(), [](double p) { return !std::isnan(p); });
   const std::string title = fmt::format("{} 只基金的 p 值：{} 只在错误发现率 {:g} 下有星期效应",
@@ -220,7 +231,7 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   // The store first: one that cannot be used ends the call before anything
   // is fetched, and the file is left as it was.
   std::unique_ptr<HistoryStore> store;
-  std::unordered_map<std::string, StoredFundSummary> stored;
+  std::vector<StoredFundSummary> stored;  // ordered by code
   if (!options.noStore) {
     const std::filesystem::path path =
         options.storePath.empty() ? DefaultStorePath() : std::filesystem::path(options.storePath);
@@ -242,10 +253,7 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
                   << " cannot be read: " << StoreErrorText(list.error) << '\n';
       return kExitUsage;
     }
-    for (StoredFundSummary& summary : list.funds) {
-      std::string code = summary.code;
-      stored.emplace(std::move(code), std::move(summary));
-    }
+    stored = std::move(list.funds);
   }
   const std::int64_t now = UtcSecondsNow();
 
@@ -253,7 +261,7 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
                                   ? RealFundService()
                                   : FundServiceAt(Utf8ToAnsi(options.serviceBase));
   std::string failure;
-  const std::optional<std::vector<FundListing>> listing = FetchListing(service, failure);
+  std::optional<std::vector<FundListing>> listing = FetchListing(service, failure);
   if (!listing) {
     streams.err << "dalvex-cli scan: " << failure << '\n';
     return kExitRequestFailed;
@@ -262,28 +270,44 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   choice.type = options.type;
   choice.codes = options.codes;
   choice.limit = options.limit;
-  const std::vector<FundListing> chosen = ChooseFunds(*listing, choice);
+  std::vector<FundListing> chosen = ChooseFunds(std::move(*listing), choice);
+  listing.reset();
+  const std::size_t asked = chosen.size();
   // Funds whose stored history is fresh are counted from the store; the
   // others are asked for.
   std::vector<FundListing> funds;
   std::vector<FundListing> fromStore;
-  for (const FundListing& fund : chosen) {
-    const auto found = stored.find(fund.code);
-    const bool fresh =
-        !options.refresh && found != stored.end() &&
-        StoredIsFresh(found->second.newestDay, found->second.fetchedAt, now, options.maxAgeDays);
-    (fresh ? fromStore : funds).push_back(fund);
+  for (FundListing& fund : chosen) {
+    const StoredFundSummary* const found = FindStored(stored, fund.code);
+    const bool fresh = !options.refresh && found != nullptr &&
+                       StoredIsFresh(found->newestDay, found->fetchedAt, now, options.maxAgeDays);
+    (fresh ? fromStore : funds).push_back(std::move(fund));
   }
+  chosen = {};
+  stored = {};
 
   RateGate gate(options.rate);
   RetryPolicy retry;
   retry.gate = &gate;
 
-  std::vector<ScanRow> rows;
-  rows.reserve(chosen.size());
+  // Each finished row goes to the spill at once; only its key stays here.
+  std::string spillFailure;
+  const std::unique_ptr<ScanRowSpill> spill = ScanRowSpill::Open(spillFailure);
+  if (!spill) {
+    streams.err << "dalvex-cli scan: " << spillFailure << '\n';
+    return kExitFailure;
+  }
+  ScanRanking ranking;
+  const auto keep = [&](const ScanRow& row) {
+    const std::optional<std::uint64_t> record = spill->Append(row);
+    if (!record) return false;
+    ranking.Add(row, *record);
+    return true;
+  };
+  bool spillFull = false;
   std::size_t failed = 0;
   std::string storeFailure;
-  ScanProgress progress(streams.err, streams.drawProgress || options.progress, chosen.size());
+  ScanProgress progress(streams.err, streams.drawProgress || options.progress, asked);
   for (const FundListing& fund : fromStore) {
     if (Interrupted()) break;
     StoreLoad load = store->Load(fund.code);
@@ -292,9 +316,13 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
       funds.push_back(fund);
       continue;
     }
-    rows.push_back(RowOf(fund, FromStored(std::move(*load.fund)), options));
-    rows.back().fromStore = true;
-    progress.Update(rows.size(), failed);
+    ScanRow row = RowOf(fund, FromStored(std::move(*load.fund)), options);
+    row.fromStore = true;
+    if (!keep(row)) {
+      spillFull = true;
+      break;
+    }
+    progress.Update(ranking.size(), failed);
   }
 
   const int workers = std::max(1, std::min<int>(options.jobs, static_cast<int>(funds.size())));
@@ -302,7 +330,7 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
-  if (!funds.empty()) {
+  if (!funds.empty() && !spillFull) {
     for (int w = 0; w < workers; ++w) {
       threads.emplace_back([&] {
         for (;;) {
@@ -337,39 +365,62 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
           store->Save(ToStored(funds[fetched->index].code, fetched->history, UtcSecondsNow()));
       if (!saved.ok()) storeFailure = StoreErrorText(saved);
     }
-    rows.push_back(RowOf(funds[fetched->index], fetched->history, options));
-    if (rows.back().status == ScanStatus::kFailed) ++failed;
-    progress.Update(rows.size(), failed);
+    const ScanRow row = RowOf(funds[fetched->index], fetched->history, options);
+    if (row.status == ScanStatus::kFailed) ++failed;
+    if (!spillFull && !keep(row)) {
+      // No room left for results: the workers stop as on an interrupt, and
+      // what was counted so far is told.
+      spillFull = true;
+      stop = true;
+      gate.Stop();
+    }
+    progress.Update(ranking.size(), failed);
   }
   for (std::thread& thread : threads) thread.join();
-  progress.Update(rows.size(), failed, true);
+  progress.Update(ranking.size(), failed, true);
   progress.Clear();
 
-  ScanSummary summary = FinishScan(rows, options.fdr, static_cast<std::int64_t>(chosen.size()));
+  ScanSummary summary = ranking.Finish(options.fdr, static_cast<std::int64_t>(asked));
   summary.interrupted = interrupted;
-  const int exitCode = interrupted             ? kExitInterrupted
-                       : !storeFailure.empty() ? kExitFailure
-                       : failed > 0            ? kExitRequestFailed
-                                               : kExitOk;
+  const int exitCode = interrupted                          ? kExitInterrupted
+                       : spillFull || !storeFailure.empty() ? kExitFailure
+                       : failed > 0                         ? kExitRequestFailed
+                                                            : kExitOk;
+  // The rows in the ranking's order, read back from the spill one at a
+  // time.
+  const EachScanRow eachRow = [&](const ScanRowVisitor& visit) {
+    for (const ScanKey& key : ranking.keys()) {
+      std::optional<ScanRow> row = spill->Read(key.record);
+      if (!row) return false;
+      row->qValue = key.qValue;
+      visit(*row);
+    }
+    return true;
+  };
+  bool written = false;
   switch (options.format) {
     case OutputFormat::kTable:
-      WriteScanTable(rows, summary, options, streams.out);
+      written = WriteScanTable(eachRow, summary, options, streams.out);
       break;
     case OutputFormat::kCsv:
-      WriteScanCsv(rows, summary, streams.out);
+      written = WriteScanCsv(eachRow, summary, streams.out);
       break;
     case OutputFormat::kJson:
-      WriteScanJson(rows, summary, options, exitCode, streams.out);
+      written = WriteScanJson(eachRow, summary, options, exitCode, streams.out);
       break;
   }
   streams.out.flush();
+  if (!written) {
+    streams.err << "dalvex-cli scan: the results could not be read back from the temporary file\n";
+    return kExitFailure;
+  }
   if (!streams.out) {
     streams.err << "dalvex-cli scan: the output could not be written\n";
     return kExitFailure;
   }
   int finalCode = exitCode;
   if (!options.plotPath.empty()) {
-    const std::string failure = WritePlotFile(options.plotPath, ScanPanels(rows, summary));
+    const std::string failure = WritePlotFile(options.plotPath, ScanPanels(ranking, summary));
     if (!failure.empty()) {
       streams.err << "dalvex-cli scan: --plot " << options.plotPath << ": " << failure << '\n';
       if (finalCode != kExitInterrupted) finalCode = kExitFailure;
@@ -380,9 +431,14 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
     streams.err << "dalvex-cli scan: the history store could not keep more funds: " << storeFailure
                 << '\n';
   }
+  if (spillFull) {
+    streams.err << "dalvex-cli scan: no room left for the results in the temporary folder; "
+                   "the scan stopped after "
+                << ranking.size() << " funds\n";
+  }
   if (failed > 0) streams.err << "dalvex-cli scan: " << failed << " 只基金的历史无法取得\n";
   if (interrupted) {
-    streams.err << "dalvex-cli scan: 已中断，只统计了 " << rows.size() << " / " << chosen.size()
+    streams.err << "dalvex-cli scan: 已中断，只统计了 " << ranking.size() << " / " << asked
                 << " 只基金\n";
   }
   return finalCode;

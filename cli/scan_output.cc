@@ -35,9 +35,57 @@ double PooledShare(const ScanSummary& summary, std::size_t i) {
   return total > 0 ? static_cast<double>(summary.pooledRises[i]) / total : WeekdayStatistics::kNaN;
 }
 
+std::string Dumped(const json& value) {
+  return value.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
+// A value dumped at the top level, moved `spaces` to the right: its line
+// breaks are all layout (a dump escapes a line break inside a string), so
+// each is followed by the extra indentation.
+std::string Indented(const std::string& dumped, std::size_t spaces) {
+  std::string indented;
+  indented.reserve(dumped.size() + dumped.size() / 8);
+  for (const char c : dumped) {
+    indented += c;
+    if (c == '\n') indented.append(spaces, ' ');
+  }
+  return indented;
+}
+
+json FundObject(const ScanRow& row, double fdr) {
+  json weekdays = json::array();
+  for (int k = 1; k <= 5; ++k) {
+    const WeekdayStatistics& day = row.statistics.weekdays[static_cast<std::size_t>(k - 1)];
+    weekdays.push_back(
+        {{"weekday", k},
+         {"rises", day.rises},
+         {"falls", day.falls},
+         {"flat_days", day.flatDays},
+         {"rise_share", JsonNumber(Share(day.riseShare))},
+         {"rise_share_low", JsonNumber(Share(day.riseShareLow))},
+         {"rise_share_high", JsonNumber(Share(day.riseShareHigh))},
+         {"mean_change_percent", JsonNumber(RoundedTo(day.meanChangePercent, kChangeDecimals))},
+         {"median_change_percent",
+          JsonNumber(RoundedTo(day.medianChangePercent, kChangeDecimals))}});
+  }
+  return {{"code", row.fund.code},
+          {"name", row.fund.name},
+          {"type", row.fund.type},
+          {"status", ScanStatusKey(row.status)},
+          {"failure", row.failure.empty() ? json(nullptr) : json(row.failure)},
+          {"from_store", row.fromStore},
+          {"days", row.countedDays},
+          {"p_value", JsonNumber(PValue(row.pValue))},
+          {"q_value", JsonNumber(PValue(row.qValue))},
+          {"effect", !std::isnan(row.qValue) && row.qValue <= fdr},
+          {"best_weekday", row.bestWeekday == 0 ? json(nullptr) : json(row.bestWeekday)},
+          {"worst_weekday", row.worstWeekday == 0 ? json(nullptr) : json(row.worstWeekday)},
+          {"weekdays", weekdays}};
+}
+
 }  // namespace
 
-void WriteScanTable(const std::vector<ScanRow>& rows, const ScanSummary& summary,
+bool WriteScanTable(const EachScanRow& eachRow, const ScanSummary& summary,
                     const ScanOptions& options, std::ostream& out) {
   out << fmt::format("扫描：{} 只基金，已统计 {}，失败 {}，货币基金 {}，天数不足 {}（少于 {} 天）",
                      summary.asked, summary.counted, summary.failed, summary.moneyFunds,
@@ -66,14 +114,14 @@ void WriteScanTable(const std::vector<ScanRow>& rows, const ScanSummary& summary
   out << fmt::format("{:<8}{:>8}{:>10}{:>10}  {:<6}{:<6}{:>8}{:>8}{:>8}{:>8}{:>8}  {}\n", "代码",
                      "天数", "p", "q", "最好", "最差", "周一", "周二", "周三", "周四", "周五",
                      "名称");
-  for (const ScanRow& row : rows) {
+  return eachRow([&](const ScanRow& row) {
     if (row.status == ScanStatus::kFailed) {
       out << fmt::format("{:<8}失败：{}\n", row.fund.code, row.failure);
-      continue;
+      return;
     }
     if (row.status == ScanStatus::kMoneyFund) {
       out << fmt::format("{:<8}货币基金，没有涨跌数据  {}\n", row.fund.code, row.fund.name);
-      continue;
+      return;
     }
     out << fmt::format("{:<8}{:>8}{:>10}{:>10}  {:<6}{:<6}", row.fund.code, row.countedDays,
                        TableP(row.pValue), TableP(row.qValue), WeekdayName(row.bestWeekday),
@@ -84,10 +132,10 @@ void WriteScanTable(const std::vector<ScanRow>& rows, const ScanSummary& summary
     out << "  " << row.fund.name;
     if (row.status == ScanStatus::kTooShort) out << "（天数不足，未检验）";
     out << '\n';
-  }
+  });
 }
 
-void WriteScanCsv(const std::vector<ScanRow>& rows, const ScanSummary& summary, std::ostream& out) {
+bool WriteScanCsv(const EachScanRow& eachRow, const ScanSummary& summary, std::ostream& out) {
   const auto writeRow = [&out](const std::vector<std::string>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) out << ',';
@@ -117,7 +165,7 @@ void WriteScanCsv(const std::vector<ScanRow>& rows, const ScanSummary& summary, 
             "mean_change_percent",
             "median_change_percent",
             "flat_days"});
-  for (const ScanRow& row : rows) {
+  const bool whole = eachRow([&](const ScanRow& row) {
     const bool effect = !std::isnan(row.qValue) && row.qValue <= summary.fdr;
     for (int k = 1; k <= 5; ++k) {
       const WeekdayStatistics& day = row.statistics.weekdays[static_cast<std::size_t>(k - 1)];
@@ -144,7 +192,8 @@ void WriteScanCsv(const std::vector<ScanRow>& rows, const ScanSummary& summary, 
                 CsvNumber(RoundedTo(day.medianChangePercent, kChangeDecimals)),
                 std::to_string(day.flatDays)});
     }
-  }
+  });
+  if (!whole) return false;
   // The market pooled: every counted fund's days per weekday.
   std::int64_t pooledDays = 0;
   for (std::size_t i = 0; i < 5; ++i) pooledDays += summary.pooledRises[i] + summary.pooledFalls[i];
@@ -173,9 +222,10 @@ void WriteScanCsv(const std::vector<ScanRow>& rows, const ScanSummary& summary, 
               "",
               ""});
   }
+  return true;
 }
 
-void WriteScanJson(const std::vector<ScanRow>& rows, const ScanSummary& summary,
+bool WriteScanJson(const EachScanRow& eachRow, const ScanSummary& summary,
                    const ScanOptions& options, int exitCode, std::ostream& out) {
   json pooled = json::array();
   json best = json::object();
@@ -190,56 +240,33 @@ void WriteScanJson(const std::vector<ScanRow>& rows, const ScanSummary& summary,
                       {"rise_share_high", JsonNumber(Share(summary.pooledInterval[i].high))}});
     best[WeekdayName(k)] = summary.bestWeekdayOfEffects[i];
   }
-  json funds = json::array();
-  for (const ScanRow& row : rows) {
-    json weekdays = json::array();
-    for (int k = 1; k <= 5; ++k) {
-      const WeekdayStatistics& day = row.statistics.weekdays[static_cast<std::size_t>(k - 1)];
-      weekdays.push_back(
-          {{"weekday", k},
-           {"rises", day.rises},
-           {"falls", day.falls},
-           {"flat_days", day.flatDays},
-           {"rise_share", JsonNumber(Share(day.riseShare))},
-           {"rise_share_low", JsonNumber(Share(day.riseShareLow))},
-           {"rise_share_high", JsonNumber(Share(day.riseShareHigh))},
-           {"mean_change_percent", JsonNumber(RoundedTo(day.meanChangePercent, kChangeDecimals))},
-           {"median_change_percent",
-            JsonNumber(RoundedTo(day.medianChangePercent, kChangeDecimals))}});
-    }
-    funds.push_back(
-        {{"code", row.fund.code},
-         {"name", row.fund.name},
-         {"type", row.fund.type},
-         {"status", ScanStatusKey(row.status)},
-         {"failure", row.failure.empty() ? json(nullptr) : json(row.failure)},
-         {"from_store", row.fromStore},
-         {"days", row.countedDays},
-         {"p_value", JsonNumber(PValue(row.pValue))},
-         {"q_value", JsonNumber(PValue(row.qValue))},
-         {"effect", !std::isnan(row.qValue) && row.qValue <= summary.fdr},
-         {"best_weekday", row.bestWeekday == 0 ? json(nullptr) : json(row.bestWeekday)},
-         {"worst_weekday", row.worstWeekday == 0 ? json(nullptr) : json(row.worstWeekday)},
-         {"weekdays", weekdays}});
-  }
-  const json document = {{"summary",
-                          {{"asked", summary.asked},
-                           {"counted", summary.counted},
-                           {"failed", summary.failed},
-                           {"money_funds", summary.moneyFunds},
-                           {"too_short", summary.tooShort},
-                           {"minimum_days", options.minimumDays},
-                           {"from_store", summary.fromStore},
-                           {"fdr", summary.fdr},
-                           {"with_effect", summary.withEffect},
-                           {"best_weekday_of_effects", best},
-                           {"pooled", pooled},
-                           {"interrupted", summary.interrupted},
-                           {"from", options.from.empty() ? json(nullptr) : json(options.from)},
-                           {"to", options.to.empty() ? json(nullptr) : json(options.to)},
-                           {"exit_code", exitCode}}},
-                         {"funds", funds}};
-  out << document.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
+  const json summaryObject = {{"asked", summary.asked},
+                              {"counted", summary.counted},
+                              {"failed", summary.failed},
+                              {"money_funds", summary.moneyFunds},
+                              {"too_short", summary.tooShort},
+                              {"minimum_days", options.minimumDays},
+                              {"from_store", summary.fromStore},
+                              {"fdr", summary.fdr},
+                              {"with_effect", summary.withEffect},
+                              {"best_weekday_of_effects", best},
+                              {"pooled", pooled},
+                              {"interrupted", summary.interrupted},
+                              {"from", options.from.empty() ? json(nullptr) : json(options.from)},
+                              {"to", options.to.empty() ? json(nullptr) : json(options.to)},
+                              {"exit_code", exitCode}};
+  // The document is {"funds": [...], "summary": {...}}, laid out as one
+  // dump of it would be, but each fund is dumped on its own and written at
+  // once: the funds are never all in memory as JSON values.
+  out << "{\n  \"funds\": [";
+  bool first = true;
+  const bool whole = eachRow([&](const ScanRow& row) {
+    out << (first ? "\n    " : ",\n    ") << Indented(Dumped(FundObject(row, summary.fdr)), 4);
+    first = false;
+  });
+  out << (first ? "]" : "\n  ]") << ",\n  \"summary\": " << Indented(Dumped(summaryObject), 2)
+      << "\n}\n";
+  return whole;
 }
 
 }  // namespace dalvex

@@ -4,17 +4,19 @@
 // funds), in UTF-8. Every number the table shows is in the CSV and JSON.
 
 #include <ostream>
-#include <vector>
 
 #include "cli/scan_options.h"
 #include "cli/scan_result.h"
 
 namespace dalvex {
 
-void WriteScanTable(const std::vector<ScanRow>& rows, const ScanSummary& summary,
+// Each writes the rows as `eachRow` hands them over, one at a time, so the
+// rows need not be in memory together; false when a row could not be had
+// (what was written up to it stays written).
+bool WriteScanTable(const EachScanRow& eachRow, const ScanSummary& summary,
                     const ScanOptions& options, std::ostream& out);
-void WriteScanCsv(const std::vector<ScanRow>& rows, const ScanSummary& summary, std::ostream& out);
-void WriteScanJson(const std::vector<ScanRow>& rows, const ScanSummary& summary,
+bool WriteScanCsv(const EachScanRow& eachRow, const ScanSummary& summary, std::ostream& out);
+bool WriteScanJson(const EachScanRow& eachRow, const ScanSummary& summary,
                    const ScanOptions& options, int exitCode, std::ostream& out);
 
 }  // namespace dalvex

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "query/data_script_history.h"
@@ -69,14 +70,32 @@ ScanRow RowFromHistory(const FundListing& fund, const HistoryDays& wholeHistory,
   return row;
 }
 
-ScanSummary FinishScan(std::vector<ScanRow>& rows, double fdr, std::int64_t asked) {
-  std::vector<double> pValues;
-  pValues.reserve(rows.size());
-  for (const ScanRow& row : rows) pValues.push_back(row.pValue);
-  const std::vector<double> qValues = BenjaminiHochbergQValues(pValues);
-  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].qValue = qValues[i];
+void ScanRanking::Add(const ScanRow& row, std::uint64_t record) {
+  ScanKey key;
+  key.record = record;
+  key.pValue = row.pValue;
+  key.qValue = row.qValue;
+  std::memcpy(key.code.data(), row.fund.code.data(),
+              std::min(row.fund.code.size(), key.code.size()));
+  key.status = row.status;
+  key.bestWeekday = static_cast<std::int8_t>(row.bestWeekday);
+  key.fromStore = row.fromStore;
+  keys_.push_back(key);
+  if (row.status != ScanStatus::kCounted) return;
+  for (std::size_t i = 0; i < 5; ++i) {
+    pooledRises_[i] += row.tallies[i].rises;
+    pooledFalls_[i] += row.tallies[i].falls;
+  }
+}
 
-  std::sort(rows.begin(), rows.end(), [](const ScanRow& a, const ScanRow& b) {
+ScanSummary ScanRanking::Finish(double fdr, std::int64_t asked) {
+  std::vector<double> pValues;
+  pValues.reserve(keys_.size());
+  for (const ScanKey& key : keys_) pValues.push_back(key.pValue);
+  const std::vector<double> qValues = BenjaminiHochbergQValues(pValues);
+  for (std::size_t i = 0; i < keys_.size(); ++i) keys_[i].qValue = qValues[i];
+
+  std::sort(keys_.begin(), keys_.end(), [](const ScanKey& a, const ScanKey& b) {
     const bool aTested = !std::isnan(a.qValue);
     const bool bTested = !std::isnan(b.qValue);
     if (aTested != bTested) return aTested;
@@ -86,15 +105,18 @@ ScanSummary FinishScan(std::vector<ScanRow>& rows, double fdr, std::int64_t aske
     if (StatusOrder(a.status) != StatusOrder(b.status)) {
       return StatusOrder(a.status) < StatusOrder(b.status);
     }
-    return a.fund.code < b.fund.code;
+    // Byte order, as std::string compares the codes.
+    return std::memcmp(a.code.data(), b.code.data(), a.code.size()) < 0;
   });
 
   ScanSummary summary;
   summary.asked = asked;
   summary.fdr = fdr;
-  for (const ScanRow& row : rows) {
-    if (row.fromStore) ++summary.fromStore;
-    switch (row.status) {
+  summary.pooledRises = pooledRises_;
+  summary.pooledFalls = pooledFalls_;
+  for (const ScanKey& key : keys_) {
+    if (key.fromStore) ++summary.fromStore;
+    switch (key.status) {
       case ScanStatus::kCounted:
         ++summary.counted;
         break;
@@ -108,15 +130,11 @@ ScanSummary FinishScan(std::vector<ScanRow>& rows, double fdr, std::int64_t aske
         ++summary.failed;
         break;
     }
-    if (row.status != ScanStatus::kCounted) continue;
-    for (std::size_t i = 0; i < 5; ++i) {
-      summary.pooledRises[i] += row.tallies[i].rises;
-      summary.pooledFalls[i] += row.tallies[i].falls;
-    }
-    if (!std::isnan(row.qValue) && row.qValue <= fdr) {
+    if (key.status != ScanStatus::kCounted) continue;
+    if (!std::isnan(key.qValue) && key.qValue <= fdr) {
       ++summary.withEffect;
-      if (row.bestWeekday >= 1)
-        ++summary.bestWeekdayOfEffects[static_cast<std::size_t>(row.bestWeekday - 1)];
+      if (key.bestWeekday >= 1)
+        ++summary.bestWeekdayOfEffects[static_cast<std::size_t>(key.bestWeekday - 1)];
     }
   }
   for (std::size_t i = 0; i < 5; ++i) {

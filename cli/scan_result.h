@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,10 +65,42 @@ struct ScanSummary {
   bool interrupted = false;
 };
 
-// Sets every row's q-value (over the rows with a p-value), sorts the rows
-// (tested ones by q-value, then p-value, then code; the rest after them by
-// status, then code) and sums up.
-ScanSummary FinishScan(std::vector<ScanRow>& rows, double fdr, std::int64_t asked);
+// What the order and the summary need of one finished row; the row itself
+// is kept elsewhere, at `record`. About 40 bytes, where a row with its
+// statistics is about 600.
+struct ScanKey {
+  std::uint64_t record = 0;
+  double pValue = WeekdayStatistics::kNaN;
+  double qValue = WeekdayStatistics::kNaN;
+  std::array<char, 8> code{};  // NUL-padded; a fund code has 1 to 6 characters
+  ScanStatus status = ScanStatus::kFailed;
+  std::int8_t bestWeekday = 0;
+  bool fromStore = false;
+};
+
+// The scan's rows as they finish: their keys, and every counted fund's days
+// pooled per weekday.
+class ScanRanking {
+ public:
+  void Add(const ScanRow& row, std::uint64_t record);
+  std::size_t size() const { return keys_.size(); }
+
+  // Sets every key's q-value (over the keys with a p-value), sorts the keys
+  // (tested ones by q-value, then p-value, then code; the rest after them
+  // by status, then code) and sums up.
+  ScanSummary Finish(double fdr, std::int64_t asked);
+  const std::vector<ScanKey>& keys() const { return keys_; }
+
+ private:
+  std::vector<ScanKey> keys_;
+  std::array<std::int64_t, 5> pooledRises_{};
+  std::array<std::int64_t, 5> pooledFalls_{};
+};
+
+// The finished rows in the ranking's order, each with its q-value, handed
+// to `visit` one at a time; false when a row could not be had.
+using ScanRowVisitor = std::function<void(const ScanRow&)>;
+using EachScanRow = std::function<bool(const ScanRowVisitor& visit)>;
 
 // "counted", "too_short", "money_fund", "failed"
 const char* ScanStatusKey(ScanStatus status);
