@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -26,10 +27,10 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-bool TypeMatches(const std::string& type, const std::string& wanted) {
+bool TypeMatches(std::string_view type, const std::string& wanted) {
   if (wanted.empty() || type == wanted) return true;
   const std::size_t dash = type.find('-');
-  return dash != std::string::npos && type.compare(0, dash, wanted) == 0;
+  return dash != std::string_view::npos && type.substr(0, dash) == wanted;
 }
 
 // Reads the list's entries as the parser meets them, without building the
@@ -38,7 +39,7 @@ bool TypeMatches(const std::string& type, const std::string& wanted) {
 // are counted whatever they are, and only its strings are kept.
 class ListingReader : public nlohmann::json_sax<nlohmann::json> {
  public:
-  explicit ListingReader(std::vector<FundListing>& out) : out_(out) {}
+  explicit ListingReader(FundListings& out) : out_(out) {}
 
   bool WasArray() const { return outerWasArray_; }
 
@@ -51,7 +52,7 @@ class ListingReader : public nlohmann::json_sax<nlohmann::json> {
   bool string(string_t& value) override {
     if (depth_ == 2) {
       if (fields_ < kKept) {
-        text_[fields_] = std::move(value);
+        text_[fields_].swap(value);
         isText_[fields_] = true;
       }
       ++fields_;
@@ -96,10 +97,10 @@ class ListingReader : public nlohmann::json_sax<nlohmann::json> {
   void FinishEntry() {
     if (!inEntry_ || fields_ < kKept) return;
     if (!isText_[0] || !isText_[2] || !isText_[3] || !IsCode(text_[0])) return;
-    out_.push_back({std::move(text_[0]), std::move(text_[2]), std::move(text_[3])});
+    out_.Add(text_[0], text_[2], text_[3]);
   }
 
-  std::vector<FundListing>& out_;
+  FundListings& out_;
   int depth_ = 0;
   bool outerWasArray_ = false;
   bool inEntry_ = false;
@@ -110,7 +111,29 @@ class ListingReader : public nlohmann::json_sax<nlohmann::json> {
 
 }  // namespace
 
-std::optional<std::vector<FundListing>> ReadFundListing(std::string_view script) {
+void FundListings::Add(std::string_view code, std::string_view name, std::string_view type) {
+  constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max();
+  if (texts_.size() + code.size() + name.size() + type.size() > kLimit) return;
+  const auto at = [this] { return static_cast<std::uint32_t>(texts_.size()); };
+  Entry entry{};
+  entry[0] = at();
+  texts_ += code;
+  entry[1] = at();
+  texts_ += name;
+  entry[2] = at();
+  texts_ += type;
+  entries_.push_back(entry);
+}
+
+std::string_view FundListings::Text(std::size_t i, std::size_t field) const {
+  const std::size_t begin = entries_[i][field];
+  const std::size_t end = field < 2                 ? entries_[i][field + 1]
+                          : i + 1 < entries_.size() ? entries_[i + 1][0]
+                                                    : texts_.size();
+  return std::string_view(texts_).substr(begin, end - begin);
+}
+
+std::optional<FundListings> ReadFundListing(std::string_view script) {
   script = Trimmed(script);
   if (script.substr(0, 3) == "\xEF\xBB\xBF") script = Trimmed(script.substr(3));
   static constexpr std::string_view kOpening = "var r = ";
@@ -120,32 +143,33 @@ std::optional<std::vector<FundListing>> ReadFundListing(std::string_view script)
   }
   const std::string_view array =
       script.substr(kOpening.size(), script.size() - kOpening.size() - 1);
-  std::vector<FundListing> listing;
+  FundListings listing;
   ListingReader reader(listing);
   if (!nlohmann::json::sax_parse(array, &reader) || !reader.WasArray()) return std::nullopt;
   return listing;
 }
 
-std::vector<FundListing> ChooseFunds(std::vector<FundListing> all, const FundChoice& choice) {
-  std::vector<FundListing> chosen;
+FundListings ChooseFunds(const FundListings& all, const FundChoice& choice) {
+  FundListings chosen;
   const auto full = [&] { return choice.limit > 0 && chosen.size() >= choice.limit; };
   if (choice.codes) {
-    std::unordered_map<std::string_view, const FundListing*> byCode;
-    for (const FundListing& fund : all) byCode.emplace(fund.code, &fund);
+    std::unordered_map<std::string_view, std::size_t> byCode;
+    for (std::size_t i = 0; i < all.size(); ++i) byCode.emplace(all.Code(i), i);
     for (const std::string& code : *choice.codes) {
       if (full()) break;
       const auto found = byCode.find(code);
       if (found == byCode.end()) {
-        if (choice.type.empty()) chosen.push_back({code, "", ""});
+        if (choice.type.empty()) chosen.Add(code, "", "");
         continue;
       }
-      if (TypeMatches(found->second->type, choice.type)) chosen.push_back(*found->second);
+      const std::size_t i = found->second;
+      if (TypeMatches(all.Type(i), choice.type)) chosen.Add(all.Code(i), all.Name(i), all.Type(i));
     }
     return chosen;
   }
-  for (FundListing& fund : all) {
+  for (std::size_t i = 0; i < all.size(); ++i) {
     if (full()) break;
-    if (TypeMatches(fund.type, choice.type)) chosen.push_back(std::move(fund));
+    if (TypeMatches(all.Type(i), choice.type)) chosen.Add(all.Code(i), all.Name(i), all.Type(i));
   }
   return chosen;
 }

@@ -15,9 +15,9 @@ const std::string kList =
     "[\"161725\",\"ZS\",\"招商中证白酒指数(LOF)A\",\"指数型-股票\",\"ZS\"],"
     "[\"000009\",\"YF\",\"易方达天天理财货币A\",\"货币型-普通货币\",\"YF\"]];";
 
-std::vector<std::string> Codes(const std::vector<FundListing>& funds) {
+std::vector<std::string> Codes(const FundListings& funds) {
   std::vector<std::string> codes;
-  for (const FundListing& fund : funds) codes.push_back(fund.code);
+  for (std::size_t i = 0; i < funds.size(); ++i) codes.emplace_back(funds.Code(i));
   return codes;
 }
 
@@ -64,7 +64,7 @@ TEST(FundListing, WhatIsNoFundListIsToldAsSuch) {
 }
 
 TEST(FundListing, ChoosesByTypeCodesAndLimit) {
-  const std::vector<FundListing> all = *ReadFundListing(kList);
+  const FundListings all = *ReadFundListing(kList);
   const struct {
     const char* name;
     FundChoice choice;
@@ -85,6 +85,14 @@ TEST(FundListing, ChoosesByTypeCodesAndLimit) {
       {"codes and limit", {"", std::vector<std::string>{"161725", "000001"}, 1}, {"161725"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Codes(ChooseFunds(all, c.choice)), c.expected) << c.name;
+  // The chosen entries keep their own texts, the last one's type too.
+  const FundListings chosen =
+      ChooseFunds(all, {"", std::vector<std::string>{"000009", "110020"}, 0});
+  ASSERT_EQ(chosen.size(), 2u);
+  EXPECT_EQ(chosen[0].name, "易方达天天理财货币A");
+  EXPECT_EQ(chosen[0].type, "货币型-普通货币");
+  EXPECT_EQ(chosen[1].name, "易方达沪深300ETF联接A");
+  EXPECT_EQ(chosen[1].type, "指数型-股票");
 }
 
 TEST(FundListing, ACodesFileIsOneCodeALine) {

@@ -142,8 +142,7 @@ ScanRow RowOf(const FundListing& fund, const FetchedHistory& history, const Scan
 }
 
 // The fund list, whole, or why not.
-std::optional<std::vector<FundListing>> FetchListing(const FundService& service,
-                                                     std::string& failure) {
+std::optional<FundListings> FetchListing(const FundService& service, std::string& failure) {
   const PageAnswer answer = FetchQueryPageWithRetry(
       ConcatText(service.listBase, "/js/fundcode_search.js"), Text(), ResponseBodyUse::kBytesOnly);
   if (!answer.ok) {
@@ -152,7 +151,7 @@ std::optional<std::vector<FundListing>> FetchListing(const FundService& service,
   }
   const std::string_view script(reinterpret_cast<const char*>(answer.bytes.data()),
                                 answer.bytes.size());
-  std::optional<std::vector<FundListing>> listing = ReadFundListing(script);
+  std::optional<FundListings> listing = ReadFundListing(script);
   if (!listing) failure = "基金列表不可读：应答不是基金列表";
   return listing;
 }
@@ -178,10 +177,10 @@ StoredFund ToStored(const std::string& code, const FetchedHistory& history, std:
 // The stored fund under `code` in the store's list (ordered by code), or
 // nullptr.
 const StoredFundSummary* FindStored(const std::vector<StoredFundSummary>& stored,
-                                    const std::string& code) {
+                                    std::string_view code) {
   const auto found = std::lower_bound(
       stored.begin(), stored.end(), code,
-      [](const StoredFundSummary& fund, const std::string& c) { return fund.code < c; });
+      [](const StoredFundSummary& fund, std::string_view c) { return fund.code < c; });
   return found != stored.end() && found->code == code ? &*found : nullptr;
 }
 
@@ -261,7 +260,7 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
                                   ? RealFundService()
                                   : FundServiceAt(Utf8ToAnsi(options.serviceBase));
   std::string failure;
-  std::optional<std::vector<FundListing>> listing = FetchListing(service, failure);
+  std::optional<FundListings> listing = FetchListing(service, failure);
   if (!listing) {
     streams.err << "dalvex-cli scan: " << failure << '\n';
     return kExitRequestFailed;
@@ -270,20 +269,19 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   choice.type = options.type;
   choice.codes = options.codes;
   choice.limit = options.limit;
-  std::vector<FundListing> chosen = ChooseFunds(std::move(*listing), choice);
+  const FundListings chosen = ChooseFunds(*listing, choice);
   listing.reset();
   const std::size_t asked = chosen.size();
   // Funds whose stored history is fresh are counted from the store; the
-  // others are asked for.
-  std::vector<FundListing> funds;
-  std::vector<FundListing> fromStore;
-  for (FundListing& fund : chosen) {
-    const StoredFundSummary* const found = FindStored(stored, fund.code);
+  // others are asked for. Both lists hold places in `chosen`.
+  std::vector<std::size_t> funds;
+  std::vector<std::size_t> fromStore;
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const StoredFundSummary* const found = FindStored(stored, chosen.Code(i));
     const bool fresh = !options.refresh && found != nullptr &&
                        StoredIsFresh(found->newestDay, found->fetchedAt, now, options.maxAgeDays);
-    (fresh ? fromStore : funds).push_back(std::move(fund));
+    (fresh ? fromStore : funds).push_back(i);
   }
-  chosen = {};
   stored = {};
 
   RateGate gate(options.rate);
@@ -308,15 +306,15 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   std::size_t failed = 0;
   std::string storeFailure;
   ScanProgress progress(streams.err, streams.drawProgress || options.progress, asked);
-  for (const FundListing& fund : fromStore) {
+  for (const std::size_t place : fromStore) {
     if (Interrupted()) break;
-    StoreLoad load = store->Load(fund.code);
+    StoreLoad load = store->Load(chosen.Code(place));
     if (!load.fund) {
       // A record that no longer reads is asked for again.
-      funds.push_back(fund);
+      funds.push_back(place);
       continue;
     }
-    ScanRow row = RowOf(fund, FromStored(std::move(*load.fund)), options);
+    ScanRow row = RowOf(chosen[place], FromStored(std::move(*load.fund)), options);
     row.fromStore = true;
     if (!keep(row)) {
       spillFull = true;
@@ -337,7 +335,8 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
           if (stop.load()) break;
           const std::size_t index = next.fetch_add(1);
           if (index >= funds.size()) break;
-          queue.Push({index, FetchWholeHistory(service, retry, funds[index].code)});
+          const std::string code(chosen.Code(funds[index]));
+          queue.Push({index, FetchWholeHistory(service, retry, code)});
         }
         queue.ProducerDone();
       });
@@ -361,11 +360,11 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
     // Each fund's history is kept in its own transaction as soon as it
     // arrives, so a scan killed at any moment keeps every fund it had.
     if (store && fetched->history.kind != FetchedKind::kFailed && storeFailure.empty()) {
-      const StoreError saved =
-          store->Save(ToStored(funds[fetched->index].code, fetched->history, UtcSecondsNow()));
+      const StoreError saved = store->Save(ToStored(std::string(chosen.Code(funds[fetched->index])),
+                                                    fetched->history, UtcSecondsNow()));
       if (!saved.ok()) storeFailure = StoreErrorText(saved);
     }
-    const ScanRow row = RowOf(funds[fetched->index], fetched->history, options);
+    const ScanRow row = RowOf(chosen[funds[fetched->index]], fetched->history, options);
     if (row.status == ScanStatus::kFailed) ++failed;
     if (!spillFull && !keep(row)) {
       // No room left for results: the workers stop as on an interrupt, and
