@@ -127,13 +127,17 @@ int Run(int argc, const char* const* argv, const CliStreams& streams) {
     exitCode = WorseExitCode(exitCode, report.exitCode);
   }
 
+  // The chart before the results, so that the exit code the JSON gives
+  // counts a chart that could not be written.
+  if (!options.plotPath.empty() && !WritePlot(reports, options, streams.err)) {
+    exitCode = kExitFailure;
+  }
   WriteResults(reports, options, exitCode, streams.out);
   streams.out.flush();
   if (!streams.out) {
     streams.err << "dalvex-cli: the output could not be written\n";
     return kExitFailure;
   }
-  if (!options.plotPath.empty() && !WritePlot(reports, options, streams.err)) return kExitFailure;
   return exitCode;
 }
 

@@ -380,11 +380,21 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   progress.Clear();
 
   ScanSummary summary = ranking.Finish(options.fdr, static_cast<std::int64_t>(asked));
-  summary.interrupted = interrupted;
-  const int exitCode = interrupted                          ? kExitInterrupted
-                       : spillFull || !storeFailure.empty() ? kExitFailure
-                       : failed > 0                         ? kExitRequestFailed
-                                                            : kExitOk;
+  // A scan stopped for want of room is cut short like an interrupted one.
+  summary.interrupted = interrupted || spillFull;
+  int exitCode = interrupted                          ? kExitInterrupted
+                 : spillFull || !storeFailure.empty() ? kExitFailure
+                 : failed > 0                         ? kExitRequestFailed
+                                                      : kExitOk;
+  // The chart before the results, so that the exit code the JSON gives
+  // counts a chart that could not be written.
+  if (!options.plotPath.empty()) {
+    const std::string failure = WritePlotFile(options.plotPath, ScanPanels(ranking, summary));
+    if (!failure.empty()) {
+      streams.err << "dalvex-cli scan: --plot " << options.plotPath << ": " << failure << '\n';
+      if (exitCode != kExitInterrupted) exitCode = kExitFailure;
+    }
+  }
   // The rows in the ranking's order, read back from the spill one at a
   // time.
   const EachScanRow eachRow = [&](const ScanRowVisitor& visit) {
@@ -417,14 +427,6 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
     streams.err << "dalvex-cli scan: the output could not be written\n";
     return kExitFailure;
   }
-  int finalCode = exitCode;
-  if (!options.plotPath.empty()) {
-    const std::string failure = WritePlotFile(options.plotPath, ScanPanels(ranking, summary));
-    if (!failure.empty()) {
-      streams.err << "dalvex-cli scan: --plot " << options.plotPath << ": " << failure << '\n';
-      if (finalCode != kExitInterrupted) finalCode = kExitFailure;
-    }
-  }
   if (!storeFailure.empty()) {
     // The counting went on; what was stored before the failure stays.
     streams.err << "dalvex-cli scan: the history store could not keep more funds: " << storeFailure
@@ -440,7 +442,7 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
     streams.err << "dalvex-cli scan: 已中断，只统计了 " << ranking.size() << " / " << asked
                 << " 只基金\n";
   }
-  return finalCode;
+  return exitCode;
 }
 
 }  // namespace

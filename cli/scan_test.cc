@@ -1,5 +1,9 @@
 // The market scan end to end, in-process, against the generated market.
 
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -126,6 +130,18 @@ TEST(Scan, AThrottlingServiceSlowsTheScanButLosesNoFund) {
   EXPECT_EQ(json::parse(run.out)["summary"]["counted"], 40);
 }
 
+// A scan of `asked` funds that all count, cut short: its JSON says so and
+// holds at least `fewest` funds, all counted, and not all of them.
+void ExpectCutShort(const std::string& out, int fewest, int asked) {
+  const json document = json::parse(out);
+  EXPECT_TRUE(document["summary"]["interrupted"]);
+  const int counted = document["summary"]["counted"];
+  EXPECT_GE(counted, fewest);
+  EXPECT_LT(counted, asked);
+  EXPECT_EQ(document["funds"].size(), static_cast<std::size_t>(counted));
+  for (const json& fund : document["funds"]) EXPECT_EQ(fund["status"], "counted");
+}
+
 TEST(Scan, InterruptedItReportsWhatItCountedAndEndsWith130) {
   FakeMarketOptions options = Market(400);
   options.moneyEvery = options.failEvery = options.shortEvery = 0;
@@ -140,13 +156,43 @@ TEST(Scan, InterruptedItReportsWhatItCountedAndEndsWith130) {
   pressCtrlC.join();
   SetInterrupted(false);
   ASSERT_EQ(run.exitCode, kExitInterrupted) << run.err;
-  const json document = json::parse(run.out);
-  EXPECT_TRUE(document["summary"]["interrupted"]);
-  const int counted = document["summary"]["counted"];
-  EXPECT_GE(counted, 18);
-  EXPECT_LT(counted, 400);
-  EXPECT_EQ(document["funds"].size(), static_cast<std::size_t>(counted));
+  ExpectCutShort(run.out, 18, 400);
   EXPECT_NE(run.err.find("已中断"), std::string::npos);
+}
+
+// The temporary folder fills up (the process's file size limit stands in
+// for a full disk): the scan stops, writes what it had kept, says why and
+// ends with 1.
+TEST(Scan, WhenTheTemporaryFolderFillsItStopsAndTellsWhatItCounted) {
+  FakeMarketOptions options = Market(200);
+  options.moneyEvery = options.failEvery = options.shortEvery = 0;
+  FakeMarketService service(options);
+  testing_support::ScratchDirectory scratch;
+  const char* const previousTmp = std::getenv("TMPDIR");
+  const std::string keptTmp = previousTmp == nullptr ? "" : previousTmp;
+  ::setenv("TMPDIR", scratch.path().c_str(), 1);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 40'000;  // some 60 rows
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const ScanRun run = RunScanOf({"--service", service.BaseUrl(), "--no-store", "--rate", "0",
+                                 "--jobs", "2", "--format", "json"});
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  if (previousTmp == nullptr) {
+    ::unsetenv("TMPDIR");
+  } else {
+    ::setenv("TMPDIR", keptTmp.c_str(), 1);
+  }
+
+  ASSERT_EQ(run.exitCode, kExitFailure) << run.err;
+  EXPECT_NE(run.err.find("no room left for the results"), std::string::npos) << run.err;
+  ExpectCutShort(run.out, 11, 200);
 }
 
 TEST(Scan, TheTableAndTheCsvCarryTheSameNumbers) {

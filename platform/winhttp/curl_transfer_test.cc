@@ -463,7 +463,14 @@ TEST(KeptConnections, ExcessBytesAfterABodyDoNotAnswerTheNextRequest) {
     setup.port = server.port();
     setup.target = u"/excess";
     EXPECT_EQ(RunExchange(Api(), setup).body, "ok");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The next request goes out once the excess has been sent, however
+    // slowly a loaded machine runs the server: bytes that arrive after it
+    // went out could not be told from its answer by any client.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.AnsweringTime().count() == 0 && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     setup.target = u"/next";
     ExchangeResult next = RunExchange(Api(), setup);
     EXPECT_EQ(next.failedAt, "");
