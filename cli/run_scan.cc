@@ -254,6 +254,15 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
     }
     stored = std::move(list.funds);
   }
+  // Each finished row goes to a temporary file at once and only its key
+  // stays in memory; a folder that cannot hold the file is told before any
+  // request.
+  std::string spillFailure;
+  const std::unique_ptr<ScanRowSpill> spill = ScanRowSpill::Open(spillFailure);
+  if (!spill) {
+    streams.err << "dalvex-cli scan: " << spillFailure << '\n';
+    return kExitFailure;
+  }
   const std::int64_t now = UtcSecondsNow();
 
   const FundService service = options.serviceBase.empty()
@@ -288,13 +297,6 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   RetryPolicy retry;
   retry.gate = &gate;
 
-  // Each finished row goes to the spill at once; only its key stays here.
-  std::string spillFailure;
-  const std::unique_ptr<ScanRowSpill> spill = ScanRowSpill::Open(spillFailure);
-  if (!spill) {
-    streams.err << "dalvex-cli scan: " << spillFailure << '\n';
-    return kExitFailure;
-  }
   ScanRanking ranking;
   const auto keep = [&](const ScanRow& row) {
     const std::optional<std::uint64_t> record = spill->Append(row);
@@ -306,8 +308,12 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   std::size_t failed = 0;
   std::string storeFailure;
   ScanProgress progress(streams.err, streams.drawProgress || options.progress, asked);
+  bool interrupted = false;
   for (const std::size_t place : fromStore) {
-    if (Interrupted()) break;
+    if (Interrupted()) {
+      interrupted = true;
+      break;
+    }
     StoreLoad load = store->Load(chosen.Code(place));
     if (!load.fund) {
       // A record that no longer reads is asked for again.
@@ -328,7 +334,7 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
-  if (!funds.empty() && !spillFull) {
+  if (!funds.empty() && !spillFull && !interrupted) {
     for (int w = 0; w < workers; ++w) {
       threads.emplace_back([&] {
         for (;;) {
@@ -342,7 +348,6 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
       });
     }
   }
-  bool interrupted = false;
   while (!threads.empty()) {
     bool timedOut = false;
     std::optional<Fetched> fetched = queue.Pop(workers, std::chrono::milliseconds(200), timedOut);
