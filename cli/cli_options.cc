@@ -10,6 +10,17 @@
 
 namespace dalvex {
 
+OutputFormat OutputFormatNamed(const std::string& name) {
+  return name == "csv"    ? OutputFormat::kCsv
+         : name == "json" ? OutputFormat::kJson
+                          : OutputFormat::kTable;
+}
+
+std::string WithoutTrailingSlashes(std::string serviceBase) {
+  while (!serviceBase.empty() && serviceBase.back() == '/') serviceBase.pop_back();
+  return serviceBase;
+}
+
 namespace {
 
 // The window's code box takes at most 6 characters.
@@ -141,12 +152,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     return parsed;
   }
 
-  while (!options.serviceBase.empty() && options.serviceBase.back() == '/') {
-    options.serviceBase.pop_back();
-  }
-  options.format = format == "csv"    ? OutputFormat::kCsv
-                   : format == "json" ? OutputFormat::kJson
-                                      : OutputFormat::kTable;
+  options.serviceBase = WithoutTrailingSlashes(std::move(options.serviceBase));
+  options.format = OutputFormatNamed(format);
   parsed.options = std::move(options);
   return parsed;
 }

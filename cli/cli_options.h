@@ -15,6 +15,12 @@ namespace dalvex {
 
 enum class OutputFormat { kTable, kCsv, kJson };
 
+// The format a --format value names ("table", "csv" or "json"; CLI11 lets
+// no other through).
+OutputFormat OutputFormatNamed(const std::string& name);
+// A --service value without its trailing slashes, so paths can be appended.
+std::string WithoutTrailingSlashes(std::string serviceBase);
+
 struct CliOptions {
   std::vector<std::string> codes;  // UTF-8, as given, 1 to 6 characters each
   // The range. Neither given: since inception. Only one given: the other

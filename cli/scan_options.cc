@@ -131,12 +131,8 @@ ParsedScanLine ParseScanCommandLine(int argc, const char* const* argv, std::ostr
     return parsed;
   }
   if (maxAge >= 0) options.maxAgeDays = maxAge;
-  while (!options.serviceBase.empty() && options.serviceBase.back() == '/') {
-    options.serviceBase.pop_back();
-  }
-  options.format = format == "csv"    ? OutputFormat::kCsv
-                   : format == "json" ? OutputFormat::kJson
-                                      : OutputFormat::kTable;
+  options.serviceBase = WithoutTrailingSlashes(std::move(options.serviceBase));
+  options.format = OutputFormatNamed(format);
   parsed.options = std::move(options);
   return parsed;
 }

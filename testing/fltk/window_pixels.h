@@ -12,6 +12,7 @@
 
 #include "chart/chart_palette.h"
 #include "testing/chart_pixel_checks.h"
+#include "testing/x_image_colour.h"
 
 namespace dalvex::testing_support {
 
@@ -33,29 +34,13 @@ class WindowPixels {
   bool valid() const { return image_ != nullptr; }
 
   // The colour at (x, y) in window coordinates; black outside the window.
-  ChartColour At(int x, int y) const {
-    if (image_ == nullptr || x < 0 || y < 0 || x >= image_->width || y >= image_->height) {
-      return {};
-    }
-    const unsigned long pixel = XGetPixel(image_, x, y);
-    return {Channel(pixel, image_->red_mask), Channel(pixel, image_->green_mask),
-            Channel(pixel, image_->blue_mask)};
-  }
+  ChartColour At(int x, int y) const { return ColourAt(image_, x, y); }
 
   PixelReader Reader() const {
     return [this](int x, int y) { return At(x, y); };
   }
 
  private:
-  // One channel scaled to 0..255 from its mask.
-  static std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0) return 0;
-    int shift = 0;
-    while (((mask >> shift) & 1) == 0) ++shift;
-    const unsigned long maximum = mask >> shift;
-    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / maximum);
-  }
-
   XImage* image_ = nullptr;
 };
 

@@ -41,6 +41,7 @@
 #include "testing/fake_fund_service.h"
 #include "testing/pointer_image.h"
 #include "testing/recording_view.h"
+#include "testing/x_image_colour.h"
 #include "text/encoding.h"
 #include "text/utf8_literal.h"
 
@@ -266,28 +267,12 @@ class ScreenPixels {
   bool valid() const { return image_ != nullptr; }
 
   // The colour at (x, y) in screen coordinates; black outside the rectangle.
-  ChartColour At(int x, int y) const {
-    x -= left_;
-    y -= top_;
-    if (image_ == nullptr || x < 0 || y < 0 || x >= image_->width || y >= image_->height) {
-      return {};
-    }
-    const unsigned long pixel = XGetPixel(image_, x, y);
-    return {Channel(pixel, image_->red_mask), Channel(pixel, image_->green_mask),
-            Channel(pixel, image_->blue_mask)};
-  }
+  ChartColour At(int x, int y) const { return ColourAt(image_, x - left_, y - top_); }
   PixelReader Reader() const {
     return [this](int x, int y) { return At(x, y); };
   }
 
  private:
-  static std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0) return 0;
-    int shift = 0;
-    while (((mask >> shift) & 1) == 0) ++shift;
-    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
-  }
-
   Display* display_;
   int left_;
   int top_;
