@@ -119,8 +119,11 @@ TEST(ScanProcess, KilledAtRandomMomentsAReRunCountsEveryFundOnce) {
   EXPECT_EQ(codes.size(), 300u);
   EXPECT_EQ(IntegrityCheck(store), "ok");
   // Nothing was fetched twice that was stored whole: at most one script a
-  // fund beyond those that were in flight at each kill.
-  EXPECT_LE(service.ScriptRequests(), 300u + 10u * 4u);
+  // fund beyond those a kill could catch unsaved, which are the 4 requests
+  // in flight, the 8 fetched histories waiting in the scan's queue and the
+  // one being saved.
+  constexpr unsigned kUnsavedAtAKill = 4u + 2u * 4u + 1u;
+  EXPECT_LE(service.ScriptRequests(), 300u + 10u * kUnsavedAtAKill);
 }
 
 }  // namespace
