@@ -18,11 +18,14 @@ class EditBox : public Fl_Input {
 
   // Asked on every pointer event; true while the window is busy.
   void SetBusyQuery(std::function<bool()> isBusy) { isBusy_ = std::move(isBusy); }
+  // Run when Enter is pressed in the box (the query, as its button does).
+  void SetEnterAction(std::function<void()> action) { enterAction_ = std::move(action); }
 
   int handle(int event) override;
 
  private:
   std::function<bool()> isBusy_;
+  std::function<void()> enterAction_;
 };
 
 }  // namespace dalvex

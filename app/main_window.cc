@@ -79,6 +79,8 @@ MainWindow::MainWindow()
   }
   for (EditBox* box : {&编辑框_基金代码, &编辑框1开始, &编辑框1结束}) {
     box->SetBusyQuery([this] { return busyDepth_ > 0; });
+    // Enter in any input box asks, as "查询" does.
+    box->SetEnterAction([this] { RunQuery(); });
   }
 
   选择框1.labelsize(kCaptionSize);

@@ -350,6 +350,30 @@ TEST_F(MainWindowTest, ClickOnQueryRunsTheQueryInsideTheClick) {
   EXPECT_EQ(LabelOf(main().标签1天数3), "0");
 }
 
+// Enter in any of the three input boxes asks, as the button does; the keypad's
+// Enter too. Other keys in the boxes ask nothing.
+TEST_F(MainWindowTest, EnterInAnInputBoxRunsTheQuery) {
+  int runs = 0;
+  main().onQuery = [&] {
+    ++runs;
+    EXPECT_EQ(main().busyDepth(), 1);
+  };
+  testing_support::ShowAndWait(main());
+  int expected = 0;
+  for (EditBox* box : {&main().编辑框_基金代码, &main().编辑框1开始, &main().编辑框1结束}) {
+    for (const KeySym key : {XK_Return, XK_KP_Enter}) {
+      Fl::focus(box);
+      testing_support::QueueKey(main().window(), key);
+      Drain();
+      EXPECT_EQ(runs, ++expected) << LabelOf(*box) << " " << key;
+    }
+    testing_support::QueueKey(main().window(), XK_Tab);
+    Drain();
+    EXPECT_EQ(runs, expected);
+  }
+  EXPECT_EQ(main().busyDepth(), 0);
+}
+
 TextArray RowsOf(const char* date, int count) {
   TextArray rows;
   for (int i = 0; i < count; ++i) {

@@ -153,13 +153,15 @@ TEST_F(PresentServiceEndToEnd, UnknownCode) {
 }
 
 TEST_F(PresentServiceEndToEnd, ServiceDownNamesTheFailedRequest) {
-  QueryAgainst(UnreachableBaseUrl());
+  const std::string base = UnreachableBaseUrl();
+  QueryAgainst(base);
 
   TypeInto(main_->编辑框_基金代码, "000001");
   ClickOn(main_->按钮_查询);
 
   ExpectStatistics({});
-  EXPECT_EQ(StatusLine(), "请求失败（基金列表）：711 发送请求失败!");
+  // The numbered text, then the server and why no answer came.
+  EXPECT_EQ(StatusLine(), "请求失败（基金列表）：711 发送请求失败!（" + base.substr(7) + "：连接被拒绝）");
 }
 
 TEST_F(PresentServiceEndToEnd, AClickDuringAQueryRunsANestedQueryAndBothEndTheSame) {

@@ -16,6 +16,30 @@ OutputFormat OutputFormatNamed(const std::string& name) {
                           : OutputFormat::kTable;
 }
 
+std::optional<std::string> ProxyAddress(std::string text) {
+  if (text.rfind("http://", 0) == 0) text.erase(0, 7);
+  if (!text.empty() && text.back() == '/') text.pop_back();
+  const std::size_t colon = text.rfind(':');
+  const std::string host = colon == std::string::npos ? text : text.substr(0, colon);
+  if (host.empty() || host.size() > 253) return std::nullopt;
+  for (const char c : host) {
+    const bool fits = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '-' || c == '_';
+    if (!fits) return std::nullopt;
+  }
+  if (colon != std::string::npos) {
+    const std::string port = text.substr(colon + 1);
+    if (port.empty() || port.size() > 5) return std::nullopt;
+    long value = 0;
+    for (const char c : port) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 65535) return std::nullopt;
+  }
+  return text;
+}
+
 std::string WithoutTrailingSlashes(std::string serviceBase) {
   while (!serviceBase.empty() && serviceBase.back() == '/') serviceBase.pop_back();
   return serviceBase;
@@ -113,7 +137,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
                        "Also draw each fund's chart into FILE: .svg, .png or .pdf")
             ->type_name("FILE");
     app.add_flag("--keep-trying", options.keepTrying,
-                 "Ask for every code even after the service could not be reached for two in a row");
+                 "Go on asking after two requests in a row found no server or stalled");
+    app.add_option("--proxy", options.proxy,
+                   "Send every request through this HTTP proxy (default: http_proxy, "
+                   "https_proxy and no_proxy from the environment, else none)")
+        ->type_name("HOST:PORT");
     app.footer(
         "Exit status: 0 every fund counted; 2 bad arguments; 3 a request failed;\n"
         "4 a code not in the fund list, no rows in the range, or a money fund. With\n"
@@ -145,6 +173,15 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
       PrintUsageError(app, "--from " + options.from + " is after --to " + options.to, err);
       parsed.exitCode = kExitUsage;
       return parsed;
+    }
+    if (!options.proxy.empty()) {
+      const std::optional<std::string> proxy = ProxyAddress(options.proxy);
+      if (!proxy) {
+        PrintUsageError(app, "--proxy " + options.proxy + ": not an HTTP proxy as HOST:PORT", err);
+        parsed.exitCode = kExitUsage;
+        return parsed;
+      }
+      options.proxy = *proxy;
     }
   } catch (const std::exception& error) {
     err << "dalvex-cli: " << error.what() << "\n";

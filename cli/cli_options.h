@@ -2,6 +2,7 @@
 // The terminal program's command line:
 //   dalvex-cli CODE... [--from YYYY-MM-DD] [--to YYYY-MM-DD]
 //              [--format table|csv|json] [--service URL] [--plot FILE]
+//              [--proxy HOST:PORT] [--keep-trying]
 // parsed with CLI11. --help and --version print and end the call.
 
 #include <optional>
@@ -21,6 +22,11 @@ OutputFormat OutputFormatNamed(const std::string& name);
 // A --service value without its trailing slashes, so paths can be appended.
 std::string WithoutTrailingSlashes(std::string serviceBase);
 
+// A --proxy value as "host:port" or "host" (an "http://" before it and a
+// "/" after it are taken off); nothing when it names no proxy this program
+// can use (another scheme, a bad host or port).
+std::optional<std::string> ProxyAddress(std::string text);
+
 struct CliOptions {
   std::vector<std::string> codes;  // UTF-8, as given, 1 to 6 characters each
   // The range. Neither given: since inception. Only one given: the other
@@ -35,6 +41,9 @@ struct CliOptions {
   // the connection level for two codes in a row (otherwise the rest are
   // reported failed at once, with the same cause).
   bool keepTrying = false;
+  // The proxy every request goes through ("host:port"); empty: the one the
+  // environment names (http_proxy, https_proxy, no_proxy), or none.
+  std::string proxy;
   // Also draw the funds' charts into this file (.svg, .png or .pdf); empty
   // for none.
   std::string plotPath;

@@ -99,7 +99,9 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, ErrTo errTo = E
   }
 
   std::string terminalText;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // A guard against a hang, far beyond any call's own time-outs (a stalled
+  // service costs a call two 30-second time-outs).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
   int status = 0;
   bool exited = false;
   while (!exited) {
@@ -117,7 +119,7 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, ErrTo errTo = E
     if (!exited && std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the program did not end within 60 s";
+      ADD_FAILURE() << "the program did not end within 240 s";
       exited = true;
     }
   }
@@ -164,8 +166,10 @@ TEST_P(CliProcessTest, CountedFundsExitWithZeroAndNothingOnStandardError) {
   const ProgramRun run = RunProgram({"110020", "000001", "--service", service_.BaseUrl()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");  // a file: no progress bar, no trouble
-  EXPECT_NE(run.out.find("基金：110020  易方达沪深联接指数型股票\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("基金：000001  华夏成长混合混合型偏股\n"), std::string::npos) << run.out;
+  // The fund's own name from the list (which tells an A class from a C
+  // class), not the window's label of Chinese characters only.
+  EXPECT_NE(run.out.find("基金：110020  易方达沪深300ETF联接A\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("基金：000001  华夏成长混合\n"), std::string::npos) << run.out;
 }
 
 TEST_P(CliProcessTest, UnknownCodeAndEmptyRangeExitWithFour) {
@@ -236,9 +240,9 @@ TEST(CliProcessFailureTest, ServiceDownExitsWithThreeNamingTheRequest) {
   EXPECT_TRUE(document["funds"][0]["failure"]["request"].is_string());
 }
 
-// A dead service is found once: after two codes in a row could not reach
-// it, the rest are told failed with the same cause without asking.
-TEST(CliProcessFailureTest, ADeadServiceIsFoundOnceUnlessToldToKeepTrying) {
+// No server at the address: every code fails with the numbered text, then
+// the server and why ("连接被拒绝"), with or without --keep-trying.
+TEST(CliProcessFailureTest, NoServerIsToldWithTheAddressAndTheCause) {
   const std::string base = UnreachableBaseUrl();
   for (const bool keepTrying : {false, true}) {
     SCOPED_TRACE(keepTrying ? "--keep-trying" : "default");
@@ -252,10 +256,38 @@ TEST(CliProcessFailureTest, ADeadServiceIsFoundOnceUnlessToldToKeepTrying) {
     for (std::size_t i = 0; i < 4; ++i) {
       const json& fund = document["funds"][i];
       EXPECT_EQ(fund["outcome"], "request_failed") << i;
-      const bool notAsked = fund["status"].get<std::string>().find("未再请求") != std::string::npos;
-      EXPECT_EQ(notAsked, !keepTrying && i >= 2) << i << ": " << fund["status"];
+      EXPECT_NE(fund["status"].get<std::string>().find(
+                    "711 发送请求失败!（" + base.substr(7) + "：连接被拒绝）"),
+                std::string::npos)
+          << i << ": " << fund["status"];
     }
     EXPECT_NE(run.err.find("dalvex-cli: 000003: "), std::string::npos) << run.err;
+  }
+}
+
+// A service that sends the head of every answer and then nothing: the fund
+// list is asked once, the first history request is the second to stall,
+// and then nothing more is asked; every code is told failed with the time-
+// out as its cause. (Each stall waits out the 30-second time-out, so this
+// test takes about a minute.)
+TEST(CliProcessFailureTest, AStalledServiceIsAskedTwiceForTheWholeCall) {
+  HostileOptions options;
+  options.target = HostileTarget::kEveryRequest;
+  HostileService service(HostileCase::kStallAfterHeaders, options);
+  ASSERT_TRUE(service.ok());
+  const ProgramRun run = RunProgram(
+      {"110020", "161725", "000001", "--service", service.BaseUrl(), "--format", "json"});
+  EXPECT_EQ(run.exitCode, 3) << run.err;
+  EXPECT_EQ(service.RequestCount(), 2u);
+  const std::vector<std::string> targets = service.RequestTargets();
+  ASSERT_FALSE(targets.empty());
+  EXPECT_EQ(targets[0], "/js/fundcode_search.js");
+  const json document = json::parse(run.out);
+  ASSERT_EQ(document["funds"].size(), 3u);
+  for (const json& fund : document["funds"]) {
+    EXPECT_EQ(fund["outcome"], "request_failed");
+    EXPECT_NE(fund["status"].get<std::string>().find("：超时）"), std::string::npos)
+        << fund["status"];
   }
 }
 

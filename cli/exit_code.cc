@@ -37,6 +37,8 @@ ExitCode ExitCodeFor(const QueryResult& result) {
       return result.fundListFailed ? kExitRequestFailed : kExitNoData;
     case QueryOutcome::kRequestFailed:
       return kExitRequestFailed;
+    case QueryOutcome::kBadRange:
+      return kExitUsage;
   }
   return kExitRequestFailed;
 }

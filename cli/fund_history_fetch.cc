@@ -49,6 +49,13 @@ FetchedHistory FetchWholeHistory(const FundService& service, const RetryPolicy& 
             AnsiToUtf8(ConcatText(failure.what, Utf8Literal("："), StatusLineText(failure.status)));
       } else if (result.moneyFund && result.CountedDays() == 0) {
         fetched.kind = FetchedKind::kMoneyFund;
+      } else if (result.days.empty()) {
+        // The script failed and the pages hold no day: nothing says the fund
+        // has no history, so it is a failure, asked for again next time,
+        // never an empty history kept as the truth.
+        fetched.failure = AnsiToUtf8(
+            ConcatText(Utf8Literal("基金数据脚本不可用："), result.scriptFailure,
+                       Utf8Literal("；历史净值没有数据")));
       } else if (result.Completeness() != Completeness::kComplete) {
         // Partial is never a whole history: the scan neither counts nor keeps it.
         result.outcome = QueryOutcome::kDone;

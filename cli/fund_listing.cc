@@ -4,6 +4,7 @@
 
 #include <array>
 #include <limits>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -149,9 +150,11 @@ std::optional<FundListings> ReadFundListing(std::string_view script) {
   return listing;
 }
 
-FundListings ChooseFunds(const FundListings& all, const FundChoice& choice) {
+FundListings ChooseFunds(const FundListings& all, const FundChoice& choice,
+                         std::vector<std::string>* notListed) {
   FundListings chosen;
-  const auto full = [&] { return choice.limit > 0 && chosen.size() >= choice.limit; };
+  std::size_t missing = 0;
+  const auto full = [&] { return choice.limit > 0 && chosen.size() + missing >= choice.limit; };
   if (choice.codes) {
     std::unordered_map<std::string_view, std::size_t> byCode;
     for (std::size_t i = 0; i < all.size(); ++i) byCode.emplace(all.Code(i), i);
@@ -159,7 +162,12 @@ FundListings ChooseFunds(const FundListings& all, const FundChoice& choice) {
       if (full()) break;
       const auto found = byCode.find(code);
       if (found == byCode.end()) {
-        if (choice.type.empty()) chosen.Add(code, "", "");
+        // A code the list lacks has no type: with --type it is simply not
+        // chosen; without, it is told as not listed.
+        if (choice.type.empty()) {
+          ++missing;
+          if (notListed != nullptr) notListed->push_back(code);
+        }
         continue;
       }
       const std::size_t i = found->second;
@@ -172,6 +180,20 @@ FundListings ChooseFunds(const FundListings& all, const FundChoice& choice) {
     if (TypeMatches(all.Type(i), choice.type)) chosen.Add(all.Code(i), all.Name(i), all.Type(i));
   }
   return chosen;
+}
+
+std::vector<std::pair<std::string, std::size_t>> ListedTypes(const FundListings& all) {
+  std::map<std::string, std::size_t, std::less<>> counts;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const std::string_view type = all.Type(i);
+    const auto found = counts.find(type);
+    if (found == counts.end()) {
+      counts.emplace(std::string(type), 1);
+    } else {
+      ++found->second;
+    }
+  }
+  return {counts.begin(), counts.end()};
 }
 
 std::optional<std::vector<std::string>> ReadCodesText(std::string_view text, std::string& error) {

@@ -61,13 +61,19 @@ struct FundChoice {
   // The type field as a whole ("指数型-股票") or its part before "-"
   // ("指数型"); empty for every type.
   std::string type;
-  // Only these codes, in this order (a code the list lacks is still asked
-  // for, without a name); nothing for the whole list.
+  // Only these codes, in this order; nothing for the whole list.
   std::optional<std::vector<std::string>> codes;
   std::size_t limit = 0;  // at most this many funds; 0 for no limit
 };
 
-FundListings ChooseFunds(const FundListings& all, const FundChoice& choice);
+// The funds `choice` names, in its order. Codes of `choice.codes` that the
+// list does not hold go to `notListed` (when given), in their order; they
+// count towards the limit as funds do.
+FundListings ChooseFunds(const FundListings& all, const FundChoice& choice,
+                         std::vector<std::string>* notListed = nullptr);
+
+// The types the list holds, each with its number of funds, by type.
+std::vector<std::pair<std::string, std::size_t>> ListedTypes(const FundListings& all);
 
 // The codes of a --codes file: one a line, blanks around it trimmed, empty
 // lines and lines starting with "#" skipped, repeats dropped. Nothing when a

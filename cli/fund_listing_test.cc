@@ -69,22 +69,38 @@ TEST(FundListing, ChoosesByTypeCodesAndLimit) {
     const char* name;
     FundChoice choice;
     std::vector<std::string> expected;
+    std::vector<std::string> notListed = {};
   } cases[] = {
       {"all", {}, {"000001", "110020", "161725", "000009"}},
       {"whole type", {"指数型-股票", std::nullopt, 0}, {"110020", "161725"}},
       {"broad type", {"指数型", std::nullopt, 0}, {"110020", "161725"}},
       {"no partial word", {"指数", std::nullopt, 0}, {}},
       {"limit", {"", std::nullopt, 3}, {"000001", "110020", "161725"}},
-      // In the file's order; a code the list lacks is still asked for.
+      // In the file's order; a code the list lacks is set apart.
       {"codes",
        {"", std::vector<std::string>{"161725", "999999", "000001"}, 0},
-       {"161725", "999999", "000001"}},
+       {"161725", "000001"},
+       {"999999"}},
+      // A code set apart counts towards the limit, as the user named it.
+      {"unlisted code and limit",
+       {"", std::vector<std::string>{"999999", "161725", "000001"}, 2},
+       {"161725"},
+       {"999999"}},
       {"codes of a type",
        {"货币型", std::vector<std::string>{"000009", "999999", "000001"}, 0},
        {"000009"}},
       {"codes and limit", {"", std::vector<std::string>{"161725", "000001"}, 1}, {"161725"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Codes(ChooseFunds(all, c.choice)), c.expected) << c.name;
+  for (const auto& c : cases) {
+    std::vector<std::string> notListed;
+    EXPECT_EQ(Codes(ChooseFunds(all, c.choice, &notListed)), c.expected) << c.name;
+    EXPECT_EQ(notListed, c.notListed) << c.name;
+  }
+  // Each type once, with its number of funds, in byte order.
+  const std::vector<std::pair<std::string, std::size_t>> types = ListedTypes(all);
+  ASSERT_EQ(types.size(), 3u);
+  EXPECT_EQ(types[0].first, "指数型-股票");
+  EXPECT_EQ(types[0].second, 2u);
   // The chosen entries keep their own texts, the last one's type too.
   const FundListings chosen =
       ChooseFunds(all, {"", std::vector<std::string>{"000009", "110020"}, 0});

@@ -81,6 +81,8 @@ const char* OutcomeKey(QueryOutcome outcome) {
       return "no_rows";
     case QueryOutcome::kMoneyFund:
       return "money_fund";
+    case QueryOutcome::kBadRange:
+      return "bad_range";
     case QueryOutcome::kRequestFailed:
       break;
   }

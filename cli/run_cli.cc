@@ -38,27 +38,6 @@ FundReport QueryOne(const std::string& code, const CliOptions& options, QuerySes
   return MakeFundReport(code, options, result);
 }
 
-// The service could not be reached or did not answer at all (refused,
-// reset, timed out): FetchPage's connection-level error texts.
-bool ServiceUnreachable(const QueryResult& result) {
-  return result.outcome == QueryOutcome::kRequestFailed &&
-         result.failure.status.IsConnectionFailure();
-}
-
-// A code not asked for because the service was unreachable for the codes
-// before it: failed with the same cause.
-FundReport NotAsked(const std::string& code, const CliOptions& options,
-                    const QueryResult& lastFailure) {
-  QueryResult result;
-  result.outcome = QueryOutcome::kRequestFailed;
-  result.code = Utf8ToAnsi(code);
-  result.failure = lastFailure.failure;
-  Text& cause = result.failure.status.cause;
-  const Text notAsked = Utf8ToAnsi("前两个代码都无法连接服务，未再请求");
-  cause = cause.empty() ? notAsked : ConcatText(cause, Utf8ToAnsi("；"), notAsked);
-  return MakeFundReport(code, options, result);
-}
-
 void WriteResults(const std::vector<FundReport>& reports, const CliOptions& options,
                   ExitCode exitCode, std::ostream& out) {
   switch (options.format) {
@@ -109,19 +88,16 @@ int Run(int argc, const char* const* argv, const CliStreams& streams) {
     session.service = FundServiceAt(Utf8ToAnsi(options.serviceBase));
   }
   session.keepFundList = true;
+  session.service.route.proxy = options.proxy;
+  // Once two requests in a row found no server or stalled, the rest of the
+  // call fails at once with that cause (a dead service would cost every
+  // request its time-out).
+  if (!options.keepTrying) session.service.route.breaker = std::make_shared<DeadServiceBreaker>();
 
   std::vector<FundReport> reports;
   ExitCode exitCode = kExitOk;
-  // After the service was unreachable for two codes in a row, the rest are
-  // told failed at once (a dead service would cost a time-out each).
-  int unreachableInARow = 0;
   for (const std::string& code : options.codes) {
-    if (unreachableInARow >= 2 && !options.keepTrying) {
-      reports.push_back(NotAsked(code, options, reports.back().result));
-    } else {
-      reports.push_back(QueryOne(code, options, session, streams));
-      unreachableInARow = ServiceUnreachable(reports.back().result) ? unreachableInARow + 1 : 0;
-    }
+    reports.push_back(QueryOne(code, options, session, streams));
     const FundReport& report = reports.back();
     if (report.HasTrouble()) streams.err << "dalvex-cli: " << code << ": " << report.status << '\n';
     exitCode = WorseExitCode(exitCode, report.exitCode);

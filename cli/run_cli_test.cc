@@ -300,7 +300,8 @@ TEST_P(RunCliTest, TableShowsTheGridAlignedByDisplayWidth) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_GE(lines.size(), 13u) << run.out;
-  EXPECT_EQ(lines[0], "基金：161725  " + NameOf("161725"));
+  // The fund's own name as the list gives it, "(LOF)A" and all.
+  EXPECT_EQ(lines[0], "基金：161725  " + service_.data().Find("161725")->nameUtf8);
   EXPECT_EQ(lines[1], "范围：成立以来");
   // The nine grid lines: every one is as wide as the others, and each
   // weekday's cell ends in the same column (right-aligned).

@@ -121,10 +121,14 @@ class ScanProgress {
   bool shown_ = false;
 };
 
-ScanRow RowOf(const FundListing& fund, const FetchedHistory& history, const ScanOptions& options) {
+// The row of one fund; `countedDays` receives the days it counted.
+ScanRow RowOf(const FundListing& fund, const FetchedHistory& history, const ScanOptions& options,
+              HistoryDays& countedDays) {
+  countedDays.clear();
   switch (history.kind) {
     case FetchedKind::kHistory:
-      return RowFromHistory(fund, history.days, options.from, options.to, options.minimumDays);
+      return RowFromHistory(fund, history.days, options.from, options.to, options.minimumDays,
+                            &countedDays);
     case FetchedKind::kMoneyFund: {
       ScanRow row;
       row.fund = fund;
@@ -144,7 +148,7 @@ ScanRow RowOf(const FundListing& fund, const FetchedHistory& history, const Scan
 // The fund list, whole, or why not.
 std::optional<FundListings> FetchListing(const FundService& service, std::string& failure) {
   const PageAnswer answer = FetchQueryPageWithRetry(
-      ConcatText(service.listBase, "/js/fundcode_search.js"), Text(), ResponseBodyUse::kBytesOnly);
+      service.route, ConcatText(service.listBase, "/js/fundcode_search.js"), Text(), ResponseBodyUse::kBytesOnly);
   if (!answer.ok) {
     failure = "基金列表无法下载：" + AnsiToUtf8(StatusLineText(answer.status));
     return std::nullopt;
@@ -154,6 +158,16 @@ std::optional<FundListings> FetchListing(const FundService& service, std::string
   std::optional<FundListings> listing = ReadFundListing(script);
   if (!listing) failure = "基金列表不可读：应答不是基金列表";
   return listing;
+}
+
+// "指数型-股票 (1203), 混合型-偏股 (3010), ..." (each type with its funds).
+std::string TypesText(const FundListings& listing) {
+  std::string text;
+  for (const auto& [type, count] : ListedTypes(listing)) {
+    if (!text.empty()) text += ", ";
+    text += fmt::format("{} ({})", type.empty() ? "(none)" : type, count);
+  }
+  return text;
 }
 
 std::int64_t UtcSecondsNow() {
@@ -265,9 +279,11 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   }
   const std::int64_t now = UtcSecondsNow();
 
-  const FundService service = options.serviceBase.empty()
-                                  ? RealFundService()
-                                  : FundServiceAt(Utf8ToAnsi(options.serviceBase));
+  FundService service = options.serviceBase.empty()
+                            ? RealFundService()
+                            : FundServiceAt(Utf8ToAnsi(options.serviceBase));
+  service.route.proxy = options.proxy;
+  if (!options.keepTrying) service.route.breaker = std::make_shared<DeadServiceBreaker>();
   std::string failure;
   std::optional<FundListings> listing = FetchListing(service, failure);
   if (!listing) {
@@ -278,9 +294,15 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   choice.type = options.type;
   choice.codes = options.codes;
   choice.limit = options.limit;
-  const FundListings chosen = ChooseFunds(*listing, choice);
+  std::vector<std::string> notListed;
+  const FundListings chosen = ChooseFunds(*listing, choice, &notListed);
+  if (chosen.size() == 0 && notListed.empty() && !options.type.empty()) {
+    streams.err << "dalvex-cli scan: no fund in the list is of type " << options.type
+                << "; the list's types: " << TypesText(*listing) << '\n';
+    return kExitUsage;
+  }
   listing.reset();
-  const std::size_t asked = chosen.size();
+  const std::size_t asked = chosen.size() + notListed.size();
   // Funds whose stored history is fresh are counted from the store; the
   // others are asked for. Both lists hold places in `chosen`.
   std::vector<std::size_t> funds;
@@ -298,10 +320,11 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   retry.gate = &gate;
 
   ScanRanking ranking;
+  HistoryDays countedDays;
   const auto keep = [&](const ScanRow& row) {
     const std::optional<std::uint64_t> record = spill->Append(row);
     if (!record) return false;
-    ranking.Add(row, *record);
+    ranking.Add(row, *record, countedDays);
     return true;
   };
   bool spillFull = false;
@@ -309,7 +332,19 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   std::string storeFailure;
   ScanProgress progress(streams.err, streams.drawProgress || options.progress, asked);
   bool interrupted = false;
+  // A code the list does not hold is told as such and never asked for.
+  for (const std::string& code : notListed) {
+    ScanRow row;
+    row.fund.code = code;
+    row.status = ScanStatus::kNotListed;
+    countedDays.clear();
+    if (!keep(row)) {
+      spillFull = true;
+      break;
+    }
+  }
   for (const std::size_t place : fromStore) {
+    if (spillFull) break;
     if (Interrupted()) {
       interrupted = true;
       break;
@@ -320,7 +355,7 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
       funds.push_back(place);
       continue;
     }
-    ScanRow row = RowOf(chosen[place], FromStored(std::move(*load.fund)), options);
+    ScanRow row = RowOf(chosen[place], FromStored(std::move(*load.fund)), options, countedDays);
     row.fromStore = true;
     if (!keep(row)) {
       spillFull = true;
@@ -369,7 +404,7 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
                                                     fetched->history, UtcSecondsNow()));
       if (!saved.ok()) storeFailure = StoreErrorText(saved);
     }
-    const ScanRow row = RowOf(chosen[funds[fetched->index]], fetched->history, options);
+    const ScanRow row = RowOf(chosen[funds[fetched->index]], fetched->history, options, countedDays);
     if (row.status == ScanStatus::kFailed) ++failed;
     if (!spillFull && !keep(row)) {
       // No room left for results: the workers stop as on an interrupt, and
@@ -390,6 +425,7 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   int exitCode = interrupted                          ? kExitInterrupted
                  : spillFull || !storeFailure.empty() ? kExitFailure
                  : failed > 0                         ? kExitRequestFailed
+                 : summary.notListed > 0              ? kExitNoData
                                                       : kExitOk;
   // The chart before the results, so that the exit code the JSON gives
   // counts a chart that could not be written.

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "cli/fund_listing.h"
@@ -39,6 +40,7 @@ ParsedScanLine ParseScanCommandLine(int argc, const char* const* argv, std::ostr
   std::string format = "table";
   std::string codesFile;
   double maxAge = -1;
+  std::int64_t limit = 0;
   try {
     CLI::App app(
         "Scans many funds of the fund list at once: each fund's weekday tallies and\n"
@@ -49,7 +51,10 @@ ParsedScanLine ParseScanCommandLine(int argc, const char* const* argv, std::ostr
                    "Only funds of this type, e.g. 指数型-股票, or its first part, e.g. 指数型")
         ->type_name("TEXT");
     app.add_option("--codes", codesFile, "Only the codes in FILE, one a line")->type_name("FILE");
-    app.add_option("--limit", options.limit, "At most N funds")->type_name("N");
+    app.add_option("--limit", limit, "At most N funds (1 or more)")
+        ->type_name("N")
+        ->check(CLI::Range(std::int64_t{1}, std::numeric_limits<std::int64_t>::max(),
+                           "a number of funds, 1 or more"));
     app.add_option("--from", options.from, "First day of the range")->type_name("YYYY-MM-DD");
     app.add_option("--to", options.to, "Last day of the range")->type_name("YYYY-MM-DD");
     app.add_option("--format", format, "Output: table (default), csv or json")
@@ -71,6 +76,11 @@ ParsedScanLine ParseScanCommandLine(int argc, const char* const* argv, std::ostr
     app.add_option("--service", options.serviceBase,
                    "Another host of the same fund-data service, e.g. http://127.0.0.1:8080")
         ->type_name("URL");
+    app.add_option("--proxy", options.proxy,
+                   "Send every request through this HTTP proxy (default: the environment's)")
+        ->type_name("HOST:PORT");
+    app.add_flag("--keep-trying", options.keepTrying,
+                 "Go on asking after two requests in a row found no server or stalled");
     app.add_option("--store", options.storePath,
                    "The history store (default $XDG_CACHE_HOME/dalvex/history.sqlite)")
         ->type_name("PATH");
@@ -119,6 +129,11 @@ ParsedScanLine ParseScanCommandLine(int argc, const char* const* argv, std::ostr
         options.serviceBase.rfind("https://", 0) != 0) {
       return usage("not an http:// or https:// address: " + options.serviceBase);
     }
+    if (!options.proxy.empty()) {
+      const std::optional<std::string> proxy = ProxyAddress(options.proxy);
+      if (!proxy) return usage("--proxy " + options.proxy + ": not an HTTP proxy as HOST:PORT");
+      options.proxy = *proxy;
+    }
     if (!codesFile.empty()) {
       std::vector<std::string> codes;
       std::string error;
@@ -131,6 +146,7 @@ ParsedScanLine ParseScanCommandLine(int argc, const char* const* argv, std::ostr
     return parsed;
   }
   if (maxAge >= 0) options.maxAgeDays = maxAge;
+  options.limit = static_cast<std::size_t>(limit);
   options.serviceBase = WithoutTrailingSlashes(std::move(options.serviceBase));
   options.format = OutputFormatNamed(format);
   parsed.options = std::move(options);

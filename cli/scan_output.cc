@@ -90,6 +90,7 @@ bool WriteScanTable(const EachScanRow& eachRow, const ScanSummary& summary,
   out << fmt::format("扫描：{} 只基金，已统计 {}，失败 {}，货币基金 {}，天数不足 {}（少于 {} 天）",
                      summary.asked, summary.counted, summary.failed, summary.moneyFunds,
                      summary.tooShort, options.minimumDays);
+  if (summary.notListed > 0) out << fmt::format("，不在基金列表中 {}", summary.notListed);
   if (summary.fromStore > 0) out << fmt::format("，{} 只取自本地存储", summary.fromStore);
   if (summary.interrupted) out << "；已中断，只含中断前完成的基金";
   out << '\n';
@@ -117,6 +118,10 @@ bool WriteScanTable(const EachScanRow& eachRow, const ScanSummary& summary,
   return eachRow([&](const ScanRow& row) {
     if (row.status == ScanStatus::kFailed) {
       out << fmt::format("{:<8}失败：{}\n", row.fund.code, row.failure);
+      return;
+    }
+    if (row.status == ScanStatus::kNotListed) {
+      out << fmt::format("{:<8}不在基金列表中\n", row.fund.code);
       return;
     }
     if (row.status == ScanStatus::kMoneyFund) {
@@ -245,6 +250,7 @@ bool WriteScanJson(const EachScanRow& eachRow, const ScanSummary& summary,
                               {"failed", summary.failed},
                               {"money_funds", summary.moneyFunds},
                               {"too_short", summary.tooShort},
+                              {"not_listed", summary.notListed},
                               {"minimum_days", options.minimumDays},
                               {"from_store", summary.fromStore},
                               {"fdr", summary.fdr},

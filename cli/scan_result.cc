@@ -41,23 +41,29 @@ int StatusOrder(ScanStatus status) {
     case ScanStatus::kMoneyFund:
       return 2;
     case ScanStatus::kFailed:
+      return 3;
+    case ScanStatus::kNotListed:
       break;
   }
-  return 3;
+  return 4;
 }
 
 }  // namespace
 
 ScanRow RowFromHistory(const FundListing& fund, const HistoryDays& wholeHistory,
-                       const std::string& from, const std::string& to, std::int64_t minimumDays) {
+                       const std::string& from, const std::string& to, std::int64_t minimumDays,
+                       HistoryDays* daysInRange) {
   ScanRow row;
   row.fund = fund;
-  const HistoryDays days = from.empty() && to.empty()
-                               ? wholeHistory
-                               : DaysInRange(wholeHistory, Utf8ToAnsi(from), Utf8ToAnsi(to));
+  HistoryDays inRange;
+  if (!from.empty() || !to.empty()) {
+    inRange = DaysInRange(wholeHistory, Utf8ToAnsi(from), Utf8ToAnsi(to));
+  }
+  const HistoryDays& days = from.empty() && to.empty() ? wholeHistory : inRange;
   row.tallies = TallyDays(days);
   row.statistics = ComputeWeekdayStatistics(days, row.tallies);
   for (const WeekdayTally& tally : row.tallies) row.countedDays += tally.rises + tally.falls;
+  if (daysInRange != nullptr) *daysInRange = days;
   const auto [best, worst] = BestAndWorst(row.statistics);
   row.bestWeekday = best;
   row.worstWeekday = worst;
@@ -70,7 +76,7 @@ ScanRow RowFromHistory(const FundListing& fund, const HistoryDays& wholeHistory,
   return row;
 }
 
-void ScanRanking::Add(const ScanRow& row, std::uint64_t record) {
+void ScanRanking::Add(const ScanRow& row, std::uint64_t record, const HistoryDays& countedDays) {
   ScanKey key;
   key.record = record;
   key.pValue = row.pValue;
@@ -81,11 +87,7 @@ void ScanRanking::Add(const ScanRow& row, std::uint64_t record) {
   key.bestWeekday = static_cast<std::int8_t>(row.bestWeekday);
   key.fromStore = row.fromStore;
   keys_.push_back(key);
-  if (row.status != ScanStatus::kCounted) return;
-  for (std::size_t i = 0; i < 5; ++i) {
-    pooledRises_[i] += row.tallies[i].rises;
-    pooledFalls_[i] += row.tallies[i].falls;
-  }
+  if (row.status == ScanStatus::kCounted) pooled_.Add(countedDays);
 }
 
 ScanSummary ScanRanking::Finish(double fdr, std::int64_t asked) {
@@ -112,8 +114,11 @@ ScanSummary ScanRanking::Finish(double fdr, std::int64_t asked) {
   ScanSummary summary;
   summary.asked = asked;
   summary.fdr = fdr;
-  summary.pooledRises = pooledRises_;
-  summary.pooledFalls = pooledFalls_;
+  for (std::size_t i = 0; i < 5; ++i) {
+    summary.pooledRises[i] = pooled_.Rises(i);
+    summary.pooledFalls[i] = pooled_.Falls(i);
+  }
+  summary.pooledInterval = pooled_.Intervals();
   for (const ScanKey& key : keys_) {
     if (key.fromStore) ++summary.fromStore;
     switch (key.status) {
@@ -129,6 +134,9 @@ ScanSummary ScanRanking::Finish(double fdr, std::int64_t asked) {
       case ScanStatus::kFailed:
         ++summary.failed;
         break;
+      case ScanStatus::kNotListed:
+        ++summary.notListed;
+        break;
     }
     if (key.status != ScanStatus::kCounted) continue;
     if (!std::isnan(key.qValue) && key.qValue <= fdr) {
@@ -136,10 +144,6 @@ ScanSummary ScanRanking::Finish(double fdr, std::int64_t asked) {
       if (key.bestWeekday >= 1)
         ++summary.bestWeekdayOfEffects[static_cast<std::size_t>(key.bestWeekday - 1)];
     }
-  }
-  for (std::size_t i = 0; i < 5; ++i) {
-    summary.pooledInterval[i] =
-        WilsonInterval(summary.pooledRises[i], summary.pooledRises[i] + summary.pooledFalls[i]);
   }
   return summary;
 }
@@ -153,9 +157,11 @@ const char* ScanStatusKey(ScanStatus status) {
     case ScanStatus::kMoneyFund:
       return "money_fund";
     case ScanStatus::kFailed:
+      return "failed";
+    case ScanStatus::kNotListed:
       break;
   }
-  return "failed";
+  return "not_listed";
 }
 
 }  // namespace dalvex

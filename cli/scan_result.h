@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/fund_listing.h"
+#include "cli/pooled_weekdays.h"
 #include "query/history_day.h"
 #include "query/weekday_counts.h"
 #include "query/weekday_statistics.h"
@@ -24,6 +25,7 @@ enum class ScanStatus {
   kTooShort,   // fewer counted days than the minimum (no test)
   kMoneyFund,  // no rise/fall data: a money-market fund
   kFailed,     // its history could not be had whole
+  kNotListed,  // a code asked for (--codes) that the fund list does not hold
 };
 
 struct ScanRow {
@@ -42,9 +44,11 @@ struct ScanRow {
 
 // The row of one fund from its whole history: the days inside the range
 // (inclusive; empty bounds leave that side open) are counted and tested.
-// A fund with fewer than `minimumDays` counted days is kTooShort.
+// A fund with fewer than `minimumDays` counted days is kTooShort. When
+// `daysInRange` is given it receives the days inside the range.
 ScanRow RowFromHistory(const FundListing& fund, const HistoryDays& wholeHistory,
-                       const std::string& from, const std::string& to, std::int64_t minimumDays);
+                       const std::string& from, const std::string& to, std::int64_t minimumDays,
+                       HistoryDays* daysInRange = nullptr);
 
 struct ScanSummary {
   std::int64_t asked = 0;
@@ -52,13 +56,14 @@ struct ScanSummary {
   std::int64_t failed = 0;
   std::int64_t moneyFunds = 0;
   std::int64_t tooShort = 0;
+  std::int64_t notListed = 0;
   std::int64_t fromStore = 0;
   double fdr = 0.05;
   std::int64_t withEffect = 0;  // counted funds with q <= fdr
   // Among those: how many have each weekday (index 0 Monday) as their best.
   std::array<std::int64_t, 5> bestWeekdayOfEffects{};
   // Every counted fund's days, pooled per weekday, with the rise share's 95%
-  // interval.
+  // interval clustered by date (pooled_weekdays.h).
   std::array<std::int64_t, 5> pooledRises{};
   std::array<std::int64_t, 5> pooledFalls{};
   std::array<ShareInterval, 5> pooledInterval{};
@@ -82,7 +87,9 @@ struct ScanKey {
 // pooled per weekday.
 class ScanRanking {
  public:
-  void Add(const ScanRow& row, std::uint64_t record);
+  // `countedDays` are the days the row counted (those in the range); they
+  // join the pooled weekdays when the row is kCounted.
+  void Add(const ScanRow& row, std::uint64_t record, const HistoryDays& countedDays);
   std::size_t size() const { return keys_.size(); }
 
   // Sets every key's q-value (over the keys with a p-value), sorts the keys
@@ -93,8 +100,7 @@ class ScanRanking {
 
  private:
   std::vector<ScanKey> keys_;
-  std::array<std::int64_t, 5> pooledRises_{};
-  std::array<std::int64_t, 5> pooledFalls_{};
+  PooledWeekdays pooled_;
 };
 
 // The finished rows in the ranking's order, each with its q-value, handed
@@ -102,7 +108,7 @@ class ScanRanking {
 using ScanRowVisitor = std::function<void(const ScanRow&)>;
 using EachScanRow = std::function<bool(const ScanRowVisitor& visit)>;
 
-// "counted", "too_short", "money_fund", "failed"
+// "counted", "too_short", "money_fund", "failed", "not_listed"
 const char* ScanStatusKey(ScanStatus status);
 
 }  // namespace dalvex

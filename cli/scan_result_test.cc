@@ -40,7 +40,20 @@ TEST(ScanRanking, OrdersByQThenPThenCodeAndTheUntestedByStatus) {
       Row("0000", ScanStatus::kTooShort, kNaN, 0, false),
   };
   ScanRanking ranking;
-  for (std::size_t i = 0; i < rows.size(); ++i) ranking.Add(rows[i], 1000 + i);
+  // Each fund's Monday rises and falls as days, one fund-day a Monday.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    HistoryDays days;
+    std::int32_t monday = 4;  // 1970-01-05
+    for (std::int32_t r = 0; r < rows[i].tallies[0].rises; ++r, monday += 7) {
+      days.push_back(DayOfNumber(monday));
+      days.back().rise = true;
+    }
+    for (std::int32_t f = 0; f < rows[i].tallies[0].falls; ++f, monday += 7) {
+      days.push_back(DayOfNumber(monday));
+      days.back().fall = true;
+    }
+    ranking.Add(rows[i], 1000 + i, days);
+  }
   const ScanSummary summary = ranking.Finish(0.02, 12);
 
   struct Expected {
@@ -77,7 +90,8 @@ TEST(ScanRanking, OrdersByQThenPThenCodeAndTheUntestedByStatus) {
   // are left out.
   EXPECT_EQ(summary.pooledRises[0], 7 + 1 + 2);
   EXPECT_EQ(summary.pooledFalls[0], 3 + 1 + 8);
-  EXPECT_NEAR(summary.pooledInterval[0].low, WilsonInterval(10, 22).low, 1e-12);
+  EXPECT_LT(summary.pooledInterval[0].low, 10.0 / 22);
+  EXPECT_GT(summary.pooledInterval[0].high, 10.0 / 22);
 }
 
 }  // namespace

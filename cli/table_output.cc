@@ -92,7 +92,11 @@ void WriteTable(const std::vector<FundReport>& reports, std::ostream& out) {
     if (!first) out << '\n';
     first = false;
     out << "基金：" << report.code;
-    if (!report.name.empty()) out << "  " << report.name;
+    // The fund's own name from the list, which tells an A class from a C
+    // class; the window's label (Chinese characters only) when the list
+    // has no entry.
+    const std::string& name = report.fundName.empty() ? report.name : report.fundName;
+    if (!name.empty()) out << "  " << name;
     out << '\n' << "范围：" << RangeText(report.from, report.to) << '\n';
     WriteGrid(GridRows(report), out);
     out << "检验：" << report.verdict << '\n';

@@ -65,7 +65,7 @@ ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, FundView& 
       request.retry, view,
       [&] {
         reader = DataScriptReader();
-        return FetchQueryPageInto(address, referer,
+        return FetchQueryPageInto(request.service.route, address, referer,
                                   [&reader](std::string_view bytes) { reader.Feed(bytes); });
       },
       [&](const PageAnswer& answer) {

@@ -48,23 +48,32 @@ bool LooksLikeFundList(const Text& script) {
 
 FundList FetchFundList(QuerySession& session, FundView& view) {
   if (session.keepFundList && session.fundList) return Kept(session);
+  if (session.keepFundList && session.fundListFailure) {
+    return FundList{false, *session.fundListFailure, session.failedFundList};
+  }
   view.ShowStatus(FundListStatus());
   const Text conditions = session.fundList ? ConditionalHeaders(session) : Text();
   PageAnswer answer =
-      FetchQueryPage(ConcatText(session.service.listBase, "/js/fundcode_search.js"), conditions);
+      FetchQueryPage(session.service.route, ConcatText(session.service.listBase, "/js/fundcode_search.js"), conditions);
   if (!conditions.empty() && answer.status.code == 304) return Kept(session);
   // A list that failed still gives what arrived of it: a cut list often holds
   // the fund's entry.
-  if (!answer.ok) {
-    return FundList{false, std::move(answer.status),
-                    std::make_shared<const Text>(std::move(answer.page))};
-  }
+  // With keepFundList a list that failed is not asked for again in this
+  // call: a dead or stalled service would cost every code its time-outs.
+  const auto failed = [&session](FetchStatus status, Text page) {
+    FundList list{false, std::move(status), std::make_shared<const Text>(std::move(page))};
+    if (session.keepFundList) {
+      session.fundListFailure = list.status;
+      session.failedFundList = list.script;
+    }
+    return list;
+  };
+  if (!answer.ok) return failed(std::move(answer.status), std::move(answer.page));
 
   // A 200 answer that is no fund list (an error page, nothing, garbage) is
   // the list failing, never the user's code missing from it; it is not kept.
   if (!LooksLikeFundList(answer.page)) {
-    return FundList{false, StatusWords(Utf8Literal("应答不是基金列表")),
-                    std::make_shared<const Text>(std::move(answer.page))};
+    return failed(StatusWords(Utf8Literal("应答不是基金列表")), std::move(answer.page));
   }
   auto script = std::make_shared<const Text>(std::move(answer.page));
   session.fundListETag = HeaderValue(answer.headers, "ETag").value_or(Text());

@@ -2,6 +2,7 @@
 // Where the fund-data service answers. The real hosts are named here and
 // nowhere else; tests and mirrors serve every path from one base.
 
+#include "query/service_route.h"
 #include "text/text_types.h"
 
 namespace dalvex {
@@ -17,6 +18,8 @@ struct FundService {
   // proxy passes it on, so these stay the service's own pages.
   Text historyRefererBase;
   Text scriptRefererBase;
+  // How requests reach these hosts (proxy, dead-service breaker).
+  ServiceRoute route;
 };
 
 // The public service.

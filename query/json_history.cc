@@ -59,8 +59,8 @@ struct PageTry {
   FetchStatus status;
 };
 
-PageTry FetchHistoryPage(const Text& address, const Text& referer) {
-  const PageAnswer answer = FetchQueryPage(address, referer, ResponseBodyUse::kBytesOnly);
+PageTry FetchHistoryPage(const ServiceRoute& route, const Text& address, const Text& referer) {
+  const PageAnswer answer = FetchQueryPage(route, address, referer, ResponseBodyUse::kBytesOnly);
   if (!answer.ok) return {HistoryJsonPage(), answer.status};
   PageTry page{ParseHistoryJsonPage(answer.bytes), answer.status};
   if (!page.parsed.ok) page.status = StatusWords(page.parsed.error);
@@ -73,7 +73,7 @@ PageTry FetchHistoryPagePolitely(const HistoryRequest& request, std::int64_t pag
                                  const Text& referer, FundView& view, QueryResult& result) {
   const Text address = HistoryPageAddress(request, page);
   return AskPolitely(
-      request.retry, view, [&] { return FetchHistoryPage(address, referer); },
+      request.retry, view, [&] { return FetchHistoryPage(request.service.route, address, referer); },
       [&](const PageTry& answer) {
         if (answer.parsed.ok) return TryVerdict::kGood;
         if (!answer.parsed.throttled) return TryVerdict::kFailed;

@@ -13,6 +13,7 @@
 
 #include "query/query_fund.h"
 #include "query/status_text.h"
+#include "text/encoding.h"
 #include "testing/fake_fund_service.h"
 #include "testing/loopback_server.h"
 #include "testing/quick_retry.h"
@@ -186,7 +187,9 @@ TEST(JsonHistory, ALaterQueryOfTheSessionSkipsTheRetiredTablePage) {
   EXPECT_EQ(result.days.size(), 30u);
 }
 
-TEST(JsonHistory, TheRangeGoesOutAsTypedButEncoded) {
+// The table page takes the dates as typed (encoded); once it is retired, a
+// range that is none asks for no history at all and the status says why.
+TEST(JsonHistory, TheRangeGoesOutAsTypedButEncodedAndNoDateCountsNothing) {
   const std::vector<std::string> rows = Weekdays(3);
   RetiredTableService service(
       [&](int page, const HttpRequest&) { return Slice(rows, page, 20, 3); });
@@ -197,14 +200,14 @@ TEST(JsonHistory, TheRangeGoesOutAsTypedButEncoded) {
   QuerySession session = testing_support::QuickSession(service.Base());
   const QueryResult result = QueryFund(view, session);
   const std::vector<std::string> paths = service.Paths();
-  ASSERT_EQ(paths.size(), 4u);
+  ASSERT_EQ(paths.size(), 2u);
   EXPECT_EQ(paths[1],
             "/f10/F10DataApi.aspx?type=lsjz&code=000001&page=1&per=40&sdate=2020-01-01&edate="
             "2020-12-31%23x");
-  EXPECT_EQ(paths[3],
-            "/f10/lsjz?fundCode=000001&pageIndex=1&pageSize=20&startDate=2020-01-01&endDate="
-            "2020-12-31%23x");
   EXPECT_EQ(result.startDate, Text("2020-01-01"));
+  EXPECT_EQ(result.outcome, QueryOutcome::kBadRange);
+  EXPECT_TRUE(result.days.empty());
+  EXPECT_EQ(AnsiToUtf8(view.LastStatus()), "日期有误：结束日期“2020-12-31#x”不是日期，未统计");
 }
 
 // How a page loop ends on answers no real service gives. Each case states the

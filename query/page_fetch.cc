@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/proxy/system_proxy.h"
 #include "text/text_cut.h"
 #include "text/utf8_literal.h"
 #include "web/fetch_page.h"
@@ -13,37 +14,59 @@ namespace dalvex {
 
 namespace {
 
-PageAnswer Fetch(const Text& url, FetchOptions& options) {
+// The proxy the user named, else the one the system names for `url`.
+void ChooseProxy(const ServiceRoute& route, const Text& url, FetchOptions& options) {
+  if (!route.proxy.empty()) {
+    options.proxy = Text(route.proxy.c_str());
+    return;
+  }
+  const SystemProxy system = SystemProxyFor(std::string_view(url.data(), url.size()));
+  options.proxy = Text(system.hostPort.c_str());
+  options.proxyUserName = Text(system.userName.c_str());
+  options.proxyPassword = Text(system.password.c_str());
+}
+
+PageAnswer Fetch(const ServiceRoute& route, const Text& url, FetchOptions& options) {
   PageAnswer answer;
+  if (route.breaker) {
+    if (std::optional<FetchStatus> refusal = route.breaker->Refusal()) {
+      answer.status = std::move(*refusal);
+      return answer;
+    }
+  }
+  ChooseProxy(route, url, options);
   answer.page = FetchPage(url, options);
   answer.bytes = std::move(options.responseBytes);
-  answer.status = {options.statusCode, std::move(options.status), std::move(options.failureCause)};
+  answer.status = {options.statusCode, std::move(options.status), std::move(options.failureCause),
+                   options.noServerAnswered};
   answer.headers = std::move(options.responseHeaders);
   answer.ok = answer.status.IsSuccess();
   // FetchPage leaves the status unwritten on the one path where even the
   // response headers could not be read.
   if (answer.status.text.empty()) answer.status.text = Utf8Literal("没有可读的应答");
+  if (route.breaker) route.breaker->Record(answer.status);
   return answer;
 }
 
 }  // namespace
 
-PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders, ResponseBodyUse body) {
+PageAnswer FetchQueryPage(const ServiceRoute& route, const Text& url, const Text& extraHeaders,
+                          ResponseBodyUse body) {
   FetchOptions options;
   options.method = 0;
   options.extraHeaders = extraHeaders;
   options.bodyUse = body;
-  return Fetch(url, options);
+  return Fetch(route, url, options);
 }
 
-PageAnswer FetchQueryPageInto(const Text& url, const Text& extraHeaders,
+PageAnswer FetchQueryPageInto(const ServiceRoute& route, const Text& url, const Text& extraHeaders,
                               const std::function<void(std::string_view)>& sink) {
   FetchOptions options;
   options.method = 0;
   options.extraHeaders = extraHeaders;
   options.bodyUse = ResponseBodyUse::kBytesOnly;
   options.bodySink = sink;
-  return Fetch(url, options);
+  return Fetch(route, url, options);
 }
 
 std::chrono::milliseconds RetryAfterPause(const PageAnswer& answer) {
@@ -58,10 +81,10 @@ std::chrono::milliseconds RetryAfterPause(const PageAnswer& answer) {
   return std::chrono::seconds(std::min(seconds, kLongestWish));
 }
 
-PageAnswer FetchQueryPageWithRetry(const Text& url, const Text& extraHeaders,
-                                   ResponseBodyUse body) {
-  PageAnswer answer = FetchQueryPage(url, extraHeaders, body);
-  if (!answer.ok) answer = FetchQueryPage(url, extraHeaders, body);
+PageAnswer FetchQueryPageWithRetry(const ServiceRoute& route, const Text& url,
+                                   const Text& extraHeaders, ResponseBodyUse body) {
+  PageAnswer answer = FetchQueryPage(route, url, extraHeaders, body);
+  if (!answer.ok) answer = FetchQueryPage(route, url, extraHeaders, body);
   return answer;
 }
 

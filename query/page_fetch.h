@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "query/service_route.h"
 #include "text/text_types.h"
 #include "web/fetch_page.h"
 #include "web/fetch_status.h"
@@ -25,12 +26,17 @@ struct PageAnswer {
 // line break) go before the default header lines. `body` says which form of
 // the body the caller reads: `page` (the default), `bytes`, or both; a page
 // read in one form only is held in memory once.
-PageAnswer FetchQueryPage(const Text& url, const Text& extraHeaders = Text(),
+//
+// Every request goes the way `route` says: through the user's proxy or the
+// system's, and not at all once its breaker found the service dead (the
+// answer then fails at once with the cause the breaker gives).
+PageAnswer FetchQueryPage(const ServiceRoute& route, const Text& url,
+                          const Text& extraHeaders = Text(),
                           ResponseBodyUse body = ResponseBodyUse::kTextOnly);
 
 // A GET whose body goes to `sink` as it arrives and is kept nowhere (`page`
 // and `bytes` stay empty); the status and headers as FetchQueryPage gives.
-PageAnswer FetchQueryPageInto(const Text& url, const Text& extraHeaders,
+PageAnswer FetchQueryPageInto(const ServiceRoute& route, const Text& url, const Text& extraHeaders,
                               const std::function<void(std::string_view)>& sink);
 
 // How long the answer's Retry-After asks the client to wait (a number of
@@ -40,7 +46,8 @@ std::chrono::milliseconds RetryAfterPause(const PageAnswer& answer);
 
 // FetchQueryPage, and once more when the first answer was not ok. The second
 // answer stands, whatever it is.
-PageAnswer FetchQueryPageWithRetry(const Text& url, const Text& extraHeaders = Text(),
+PageAnswer FetchQueryPageWithRetry(const ServiceRoute& route, const Text& url,
+                                   const Text& extraHeaders = Text(),
                                    ResponseBodyUse body = ResponseBodyUse::kTextOnly);
 
 }  // namespace dalvex

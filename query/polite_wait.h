@@ -46,6 +46,17 @@ void WaitPumping(std::chrono::milliseconds pause);
 // What one try of a request came to.
 enum class TryVerdict { kGood, kThrottled, kFailed };
 
+// Whether an answer (anything with a FetchStatus `status`) is a request that
+// never went out.
+template <typename Answer>
+bool NotSent(const Answer& answer) {
+  if constexpr (requires { answer.status.notSent; }) {
+    return answer.status.notSent;
+  } else {
+    return false;
+  }
+}
+
 // Calls `ask` (which returns an answer) until `verdict` of its answer is
 // kGood, a kFailed answer has had its one further try, or the throttle pauses
 // have run out; the last answer stands. Before each pause after a throttled
@@ -76,7 +87,7 @@ auto AskPolitely(const RetryPolicy& policy, FundView& view, Ask ask, Verdict ver
         WaitPumping(pause);
       }
     } else {
-      if (failedOnce) break;
+      if (failedOnce || NotSent(answer)) break;
       failedOnce = true;
       WaitPumping(policy.failurePause);
     }

@@ -1,6 +1,7 @@
 #include "query/query_fund.h"
 
 #include "query/data_script_history.h"
+#include "query/date_range.h"
 #include "query/fund_list.h"
 #include "query/fund_list_entry.h"
 #include "query/json_history.h"
@@ -68,6 +69,7 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
   if (bounded) {
     result.startDate = view.ReadInput(InputBox::编辑框1开始);
     result.endDate = view.ReadInput(InputBox::编辑框1结束);
+    result.rangeProblem = RangeProblem(result.startDate, result.endDate);
   }
   const HistoryRequest request{session.service,  result.code,    bounded,
                                result.startDate, result.endDate, session.retry};
@@ -100,6 +102,14 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
                                    Utf8Literal(" 不可信")))};
       }
     }
+  } else if (!result.rangeProblem.empty()) {
+    // The script's range is applied here, and a range that is none counts
+    // nothing rather than the whole history; the user is told why.
+    result.outcome = QueryOutcome::kBadRange;
+    result.codeNotListed = !codeListed;
+    view.ShowWeekdays(result.tallies);
+    view.ShowStatus(FinalStatus(result));
+    return result;
   } else if (CollectDataScriptHistory(request, view, result) == ScriptOutcome::kNotUsable) {
     FailedRequest historyFailure;
     historyFailed = !CollectJsonHistory(request, view, result, historyFailure);

@@ -27,6 +27,7 @@ enum class QueryOutcome {
   kNoRows,         // the service answered, but with no row in the range
   kRequestFailed,  // a request the result depends on failed
   kMoneyFund,      // a money-market fund: its value does not rise and fall daily
+  kBadRange,       // the dates typed make no range: no history was asked for
 };
 
 // Whether the counted days are the whole history the query asked for.
@@ -56,6 +57,9 @@ struct QueryResult {
   // list has no entry for the code), which tell an A from a C class.
   Text listName, listType;
   Text startDate, endDate;  // the range asked for; both empty for "成立以来"
+  // Why the dates typed make no range (a box that is no date, a start after
+  // the end), in the status line's words; empty when they do.
+  Text rangeProblem;
   // Every day collected, in the order the service listed them (newest first).
   HistoryDays days;
   // The counts behind the fifteen statistics labels (index 0 Monday).

@@ -3,10 +3,12 @@
 // keeps one for its whole life; the terminal program keeps one per call.
 
 #include <memory>
+#include <optional>
 
 #include "query/fund_service.h"
 #include "query/polite_wait.h"
 #include "text/text_types.h"
+#include "web/fetch_status.h"
 
 namespace dalvex {
 
@@ -24,6 +26,10 @@ struct QuerySession {
   // validators as sent; a 304 answer reuses it. Shared, so a query reads
   // the list it got even when a nested query replaces the kept one.
   std::shared_ptr<const Text> fundList;
+  // With keepFundList: the list failed once in this call, and how (with what
+  // arrived of it); it is not asked for again.
+  std::optional<FetchStatus> fundListFailure;
+  std::shared_ptr<const Text> failedFundList;
   Text fundListETag;
   Text fundListLastModified;
   // How throttled and failed history requests are asked again.

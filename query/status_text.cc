@@ -85,6 +85,14 @@ Text FinalStatus(const QueryResult& result) {
     case QueryOutcome::kMoneyFund:
       out = Utf8Literal("这是货币基金：净值不按日涨跌，没有可统计的数据");
       break;
+    case QueryOutcome::kBadRange:
+      out = ConcatText(Utf8Literal("日期有误："), result.rangeProblem, Utf8Literal("，未统计"));
+      break;
+  }
+  // The table pages take the dates as typed; whatever they answered, the
+  // user is told what is wrong with them.
+  if (result.outcome != QueryOutcome::kBadRange && !result.rangeProblem.empty()) {
+    out += ConcatText(Utf8Literal("；日期有误："), result.rangeProblem);
   }
   // For a code the list does not hold, how its history requests went says
   // nothing more.

@@ -47,7 +47,7 @@ bool OnlyRepeats(const TextArray& rows, std::unordered_set<std::string>& seen) {
 }  // namespace
 
 PageAnswer FetchFirstTablePage(const HistoryRequest& request) {
-  return FetchQueryPage(TablePageAddress(request, 1));
+  return FetchQueryPage(request.service.route, TablePageAddress(request, 1));
 }
 
 bool HasPageCount(const PageAnswer& firstPage) { return FindText(firstPage.page, "pages:") >= 1; }
@@ -81,7 +81,7 @@ void CollectTablePages(const HistoryRequest& request, const PageAnswer& firstPag
     if (fruitlessInARow >= kFruitlessPagesInARow) break;
     view.ShowStatus(PageStatus(HistorySource::kTablePages, page, announced));
     view.ReportProgress(page, announced);
-    const PageAnswer answer = FetchQueryPageWithRetry(TablePageAddress(request, page));
+    const PageAnswer answer = FetchQueryPageWithRetry(request.service.route, TablePageAddress(request, page));
     ++result.pagesFetched;
     if (!answer.ok) result.failedPages.push_back({PageName(page), answer.status});
     CutTableRows(answer.page, pageRows);

@@ -37,6 +37,35 @@ Text FetchErrorText(FetchError error) {
   return Text();
 }
 
+Text ConnectionFailureCause(std::uint32_t systemError, const Text& host, std::uint16_t port,
+                            bool secure) {
+  namespace wh = platform::winhttp;
+  Text why;
+  switch (systemError) {
+    case wh::kErrorCannotConnect:
+      why = Utf8Literal("连接被拒绝");
+      break;
+    case wh::kErrorNameNotResolved:
+      why = Utf8Literal("找不到主机");
+      break;
+    case wh::kErrorTimeout:
+      why = Utf8Literal("超时");
+      break;
+    case wh::kErrorConnectionError:
+      why = Utf8Literal("连接被重置");
+      break;
+    default:
+      return Text();
+  }
+  Text server = host;
+  if (port != (secure ? 443 : 80)) {
+    server += ":";
+    server += std::to_string(port).c_str();
+  }
+  server += Utf8Literal("：");
+  return server + why;
+}
+
 Text AnswerFailureCause(std::uint32_t systemError) {
   namespace wh = platform::winhttp;
   switch (systemError) {

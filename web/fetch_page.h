@@ -55,6 +55,11 @@ struct FetchOptions {
   // out: a few words on why the fetch failed, after the numbered error text,
   // when this side knows more than the number says ("应答超过 64 MiB").
   Text failureCause;
+  // out: whether the fetch failed because no server answered at all: none
+  // at the address, its name not found, or no byte within the time-out
+  // (a stalled answer). A caller may stop asking a service that does this
+  // again and again.
+  bool noServerAnswered = false;
   ResponseBodyUse bodyUse = ResponseBodyUse::kTextAndBytes;  // in
 };
 

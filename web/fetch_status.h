@@ -20,6 +20,12 @@ struct FetchStatus {
   // A few words on why the request failed, when they say more than the
   // number ("应答超过 64 MiB"); empty otherwise.
   Text cause;
+  // No server answered at all: none at the address, its name not found, or
+  // no byte within the time-out.
+  bool noServerAnswered = false;
+  // The request never went out: the call had already found the service
+  // dead. Asking again would only be refused the same way.
+  bool notSent = false;
 
   bool IsHttp() const { return code >= 100 && code <= 599; }
   bool IsSuccess() const { return code >= 200 && code <= 299; }

@@ -178,6 +178,7 @@ bool ReadRawHeaders(wh::WinHttpApi& api, wh::HINTERNET request, Text& headers) {
 
 Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, RegexObject& regex) {
   options.failureCause.clear();
+  options.noServerAnswered = false;
   options.statusCode = 0;
   TransferHandles handles(api);
   // Every way out but four closes the handles and then lets the window handle
@@ -265,8 +266,18 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
   const wh::DWORD bodyLength = static_cast<wh::DWORD>(body.size());
   // A failed exchange names its cause when the numbered text alone would
   // hide it; the system's last error is read before any other call.
+  const auto causeOf = [&](std::uint32_t systemError) {
+    options.noServerAnswered = systemError == wh::kErrorCannotConnect ||
+                               systemError == wh::kErrorNameNotResolved ||
+                               systemError == wh::kErrorTimeout;
+    Text cause = AnswerFailureCause(systemError);
+    if (cause.empty()) {
+      cause = ConnectionFailureCause(systemError, target.host, target.port, target.secure);
+    }
+    return cause;
+  };
   const auto failWithCause = [&](FetchError error) {
-    options.failureCause = AnswerFailureCause(api.LastError());
+    options.failureCause = causeOf(api.LastError());
     return fail(error);
   };
   if (!api.WinHttpSendRequest(handles.request, nullptr, 0, body.empty() ? nullptr : body.data(),
@@ -291,6 +302,9 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
   } else {
     received = ReadBody<Bytes>(api, handles.request, readFailed, readCause);
   }
+  // A read that broke off says why (the system's last error is read before
+  // any other call): a stalled answer timed out, a connection reset.
+  if (readFailed && readCause.empty()) readCause = causeOf(api.LastError());
   if (readFailed) setError(FetchError::kReadData);
   if (!readCause.empty()) options.failureCause = std::move(readCause);
 

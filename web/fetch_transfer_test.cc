@@ -495,11 +495,16 @@ TEST_F(FetchFixture, AFailedExchangeNamesItsCauseFromTheLastError) {
       {"WinHttpReceiveResponse", wh::kErrorHeaderSizeOverflow, "712 服务器未响应!", "应答头过长"},
       {"WinHttpReceiveResponse", wh::kErrorInvalidServerResponse, "712 服务器未响应!",
        "应答不是 HTTP"},
-      {"WinHttpReceiveResponse", wh::kErrorTimeout, "712 服务器未响应!", ""},
+      {"WinHttpReceiveResponse", wh::kErrorTimeout, "712 服务器未响应!", "example.com：超时"},
+      {"WinHttpReceiveResponse", wh::kErrorConnectionError, "712 服务器未响应!",
+       "example.com：连接被重置"},
       {"WinHttpReceiveResponse", 0, "712 服务器未响应!", ""},
       {"WinHttpSendRequest", wh::kErrorInvalidServerResponse, "711 发送请求失败!",
        "应答不是 HTTP"},
-      {"WinHttpSendRequest", wh::kErrorCannotConnect, "711 发送请求失败!", ""},
+      {"WinHttpSendRequest", wh::kErrorCannotConnect, "711 发送请求失败!",
+       "example.com：连接被拒绝"},
+      {"WinHttpSendRequest", wh::kErrorNameNotResolved, "711 发送请求失败!",
+       "example.com：找不到主机"},
   };
   for (const auto& c : cases) {
     ScriptedWinHttp api;
@@ -510,6 +515,11 @@ TEST_F(FetchFixture, AFailedExchangeNamesItsCauseFromTheLastError) {
     FetchPageVia(api, Text("http://example.com/"), options);
     EXPECT_EQ(options.status, Utf8Literal(c.status)) << c.failing << " " << c.lastError;
     EXPECT_EQ(options.failureCause, Utf8Literal(c.cause)) << c.failing << " " << c.lastError;
+    // Only no server at all, or none in time, counts as the service being
+    // silent; a reset means one answered.
+    const bool silent = c.lastError == wh::kErrorTimeout || c.lastError == wh::kErrorCannotConnect ||
+                        c.lastError == wh::kErrorNameNotResolved;
+    EXPECT_EQ(options.noServerAnswered, silent) << c.failing << " " << c.lastError;
     // The number travels beside the text; nobody reads it back out of it.
     EXPECT_EQ(options.statusCode, std::stoi(c.status)) << c.failing << " " << c.lastError;
     EXPECT_EQ(api.OpenHandles(), 0);

@@ -5,6 +5,7 @@
 
 #include "app/busy_scope.h"
 #include "app/win32/chinese_font.h"
+#include "app/win32/enter_key.h"
 #include "app/win32/resources.h"
 #include "app/win32/window_text.h"
 
@@ -184,6 +185,9 @@ void MainWindow::CreateControls() {
   endBox_ = AddControl(L"EDIT", L"", kEditStyle, WS_EX_CLIENTEDGE, kEndBoxId);
   queryButton_ = AddControl(L"BUTTON", L"查询", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                             0, kQueryButtonId);
+  // Enter in the code box or either date box runs the query as a click on
+  // "查询" does.
+  for (HWND box : {codeBox_, startBox_, endBox_}) ClickOnEnter(box, queryButton_);
   statusLine_ = AddControl(L"STATIC", L"", kWrappedStyle, 0, kStatusLineId);
   chart_.Create(window_, kChartId, instance_);
   SetFocus(codeBox_);

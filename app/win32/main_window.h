@@ -7,8 +7,10 @@
 //
 // Events: either date box changing (typed, deleted, pasted: EN_CHANGE) unticks
 // "成立以来" at once; a click on "查询" runs `onQuery` to its end, inside the
-// click handler. While a query runs the window shows the busy pointer; queries
-// nested through pumped messages keep it until the outermost one ends.
+// click handler, and so does Enter in the code box or either date box (it
+// posts the button's click, enter_key.h). While a query runs the window shows
+// the busy pointer; queries nested through pumped messages keep it until the
+// outermost one ends.
 //
 // Results: besides the sixteen labels, a chart to the right of the form
 // (WeekdayChartControl) shows the weekdays' rise and fall shares once a query
@@ -57,7 +59,8 @@ class MainWindow : public FormView {
   static constexpr int kStatusHeight = 32;
 
   // Control identifiers. None is IDOK or IDCANCEL, which the dialog keys
-  // (Enter, Escape) send: those keys start or end nothing.
+  // (Enter, Escape) send: outside the three input boxes, which take Enter
+  // themselves, those keys start or end nothing.
   enum ControlId : int {
     kCodeBoxId = 101,
     kSinceInceptionId = 102,

@@ -371,6 +371,7 @@ class CurlWinHttp final : public WinHttpApi {
       case CurlTransfer::BodyState::kEnd:
         return kTrue;
       case CurlTransfer::BodyState::kError:
+        lastError = request->transfer->FailureCode();
         return kFalse;
     }
     return kFalse;

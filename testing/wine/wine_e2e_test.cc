@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -430,13 +431,18 @@ class WineEndToEnd : public ::testing::Test {
   // Clicks "查询" and waits for the query's final status; the reading holds
   // the query time the probe saw on the status line.
   WindowReading Query(const WindowReading& window) {
+    return QueryStartedBy(window, [&] { ClickOn(window, kQueryButton); });
+  }
+
+  // Query, with the query started by `start` (a click, a key) instead.
+  WindowReading QueryStartedBy(const WindowReading& window, const std::function<void()>& start) {
     const Control* status = window.At(kStatusLine.x, kStatusLine.y);
     EXPECT_NE(status, nullptr);
     if (status == nullptr) return {};
     Child waiter({wine_, probe_, "wait-final", std::to_string(status->id), "120000"});
     const auto ready = waiter.ReadLine();
     EXPECT_EQ(ready.value_or(""), "ready");
-    ClickOn(window, kQueryButton);
+    start();
     std::vector<std::string> lines;
     EXPECT_EQ(waiter.Finish(&lines), 0) << (lines.empty() ? "" : lines.back());
     return ParseReading(lines);
@@ -611,6 +617,59 @@ TEST_F(WineEndToEnd, DateRangeTypedIntoTheBoxes) {
     expectedTargets.push_back(TablePath("000001", page, dates));
   }
   EXPECT_EQ(service.RequestTargets(), expectedTargets);
+}
+
+// Return pressed in the code box or either date box runs the query as a
+// click on "查询" does: the same requests, once, and the same results.
+TEST_F(WineEndToEnd, EnterInAnInputBoxRunsTheQuery) {
+  struct Typed {
+    FormPlace box;
+    const char* text;
+  };
+  const Typed code = {kCodeBox, "000001"};
+  const Typed from = {kStartBox, "2020-05-01"};
+  const Typed to = {kEndBox, "2020-06-30"};
+  // Return goes to the box typed into last, which has the focus. (Clicking
+  // it again would not do: the pointer is already there, and xdotool's
+  // "mousemove --sync" then waits for a move that never comes.)
+  const struct {
+    const char* box;
+    std::vector<Typed> typing;
+  } cases[] = {
+      {"code box", {code}},
+      {"start box", {code, to, from}},
+      {"end box", {code, from, to}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    FakeFundService service(ServiceData());
+    Launch(service.BaseUrl());
+    const WindowReading window = Read();
+    for (const Typed& typed : c.typing) TypeInto(window, typed.box, typed.text);
+    const bool dates = c.typing.size() > 1;
+    const WindowReading after = QueryStartedBy(window, [this] { Xdotool({"key", "Return"}); });
+
+    const std::vector<FundDay> days = dates
+                                          ? service.data().DaysInRange("000001", from.text, to.text)
+                                          : service.data().Find("000001")->days;
+    EXPECT_EQ(after.TextAt(kNamePlace.x, kNamePlace.y), "华夏成长混合混合型灵活");
+    ExpectStatistics(after, days);
+    EXPECT_EQ(after.TextAt(kStatusLine.x, kStatusLine.y), DoneStatus(days));
+    const std::string range =
+        dates ? std::string("&sdate=") + from.text + "&edate=" + to.text : std::string();
+    const int pages = static_cast<int>((days.size() + 19) / 20);
+    std::vector<std::string> expectedTargets = {"/js/fundcode_search.js",
+                                                TablePath("000001", 1, range)};
+    for (int page = 1; page <= pages; ++page) {
+      expectedTargets.push_back(TablePath("000001", page, range));
+    }
+    EXPECT_EQ(service.RequestTargets(), expectedTargets);
+    // The inputs are as they were typed: Enter added nothing to its box.
+    EXPECT_EQ(after.TextAt(kCodeBox.x, kCodeBox.y), code.text);
+    EXPECT_EQ(after.TextAt(kStartBox.x, kStartBox.y), dates ? from.text : "");
+    EXPECT_EQ(after.TextAt(kEndBox.x, kEndBox.y), dates ? to.text : "");
+    CloseProgram();
+  }
 }
 
 TEST_F(WineEndToEnd, UnknownCode) {
