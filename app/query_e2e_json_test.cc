@@ -140,6 +140,48 @@ TEST_F(PresentServiceEndToEnd, DateRangeTypedIntoTheBoxes) {
   EXPECT_EQ(targets[3], "/pingzhongdata/000001.js");
 }
 
+// Dates that make no range are told in the status line, and where the window
+// cuts the range itself (the data script) nothing is counted: no history is
+// asked for. The table page still gets the dates as typed.
+TEST_F(PresentServiceEndToEnd, DatesThatMakeNoRangeAreToldAndCountNothing) {
+  const struct {
+    const char* start;
+    const char* end;
+    const char* status;
+  } cases[] = {
+      {"2020-13-01", "2020-06-30", "日期有误：开始日期“2020-13-01”不是日期，未统计"},
+      {"2020-05-01", "2020-02-30", "日期有误：结束日期“2020-02-30”不是日期，未统计"},
+      {"2021-01-01", "2020-01-01",
+       "日期有误：开始日期 2021-01-01 晚于结束日期 2020-01-01，未统计"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    FakeFundService service(ServiceData(), PresentShape());
+    QueryAgainst(service.BaseUrl());
+    for (EditBox* box : {&main_->编辑框_基金代码, &main_->编辑框1开始, &main_->编辑框1结束}) {
+      box->value("");
+    }
+    TypeInto(main_->编辑框_基金代码, "000001");
+    TypeInto(main_->编辑框1开始, c.start);
+    TypeInto(main_->编辑框1结束, c.end);
+    ClickOn(main_->按钮_查询);
+
+    ExpectStatistics({});
+    EXPECT_EQ(StatusLine(), c.status);
+    const std::vector<std::string> targets = service.RequestTargets();
+    ASSERT_GE(targets.size(), 2u);
+    EXPECT_EQ(targets[1],
+              TableTarget("000001", std::string("&sdate=") + c.start + "&edate=" + c.end));
+    for (const std::string& target : targets) {
+      EXPECT_EQ(target.find("/pingzhongdata/"), std::string::npos) << target;
+      EXPECT_EQ(target.find("/f10/lsjz"), std::string::npos) << target;
+    }
+    // The fund's name is still shown.
+    EXPECT_NE(Label(ResultLabel::标签基金名称), "");
+    session_ = QuerySession();
+  }
+}
+
 TEST_F(PresentServiceEndToEnd, UnknownCode) {
   FakeFundService service(ServiceData(), PresentShape());
   QueryAgainst(service.BaseUrl());

@@ -69,6 +69,11 @@ TEST(ScanProcess, KilledAtRandomMomentsAReRunCountsEveryFundOnce) {
   FakeMarketOptions options;
   options.funds = 300;
   options.tradingDays = 400;
+  // Every script is held back 50 ms, so four workers store at most 80 funds
+  // a second whatever the build: a kill within 300 ms of the first request
+  // catches at most 24 new funds, and ten kills cannot finish the 300. A
+  // slower machine only stores fewer.
+  options.scriptDelayMilliseconds = 50;
   FakeMarketService service(options);
   const std::vector<std::string> arguments = {
       DALVEX_CLI_PROGRAM, "scan", "--service", service.BaseUrl(),
@@ -101,8 +106,8 @@ TEST(ScanProcess, KilledAtRandomMomentsAReRunCountsEveryFundOnce) {
     }
     ASSERT_EQ(IntegrityCheck(store), "ok") << "after kill " << kill + 1;
   }
-  // The scan must have been cut short more than once, or the test shows little.
-  EXPECT_GE(killsMidScan, 3);
+  // Every kill cut a scan short.
+  EXPECT_EQ(killsMidScan, 10);
   const pid_t pid = Start(arguments, out);
   ASSERT_GT(pid, 0);
   int status = 0;

@@ -220,13 +220,25 @@ TEST(Scan, BadArgumentsAndAnUnreadableListAreToldBeforeAnyFund) {
                                               {"--from", "2021-01-01", "--to", "2020-01-01"},
                                               {"--store", "x", "--no-store"},
                                               {"--codes", "/nonexistent/codes.txt"},
-                                              {"--fdr", "2"}}) {
+                                              {"--fdr", "2"},
+                                              {"--limit", "0"},
+                                              {"--limit", "-1"},
+                                              {"--limit", "x"},
+                                              {"--proxy", "socks5://h:1"}}) {
     std::vector<std::string> arguments = bad;
     arguments.insert(arguments.end(), {"--service", service.BaseUrl()});
     const ScanRun run = RunScanOf(arguments);
     EXPECT_EQ(run.exitCode, kExitUsage) << bad[0] << " " << run.err;
   }
   EXPECT_EQ(service.RequestCount(), 0u);
+  // A type no fund has is told with the types the list has; nothing but the
+  // list is asked for.
+  const ScanRun noType =
+      RunScanOf({"--type", "股票", "--service", service.BaseUrl(), "--no-store"});
+  EXPECT_EQ(noType.exitCode, kExitUsage);
+  EXPECT_NE(noType.err.find("no fund in the list is of type 股票"), std::string::npos) << noType.err;
+  EXPECT_NE(noType.err.find(FakeMarket::TypeOf(0, false)), std::string::npos) << noType.err;
+  EXPECT_EQ(service.RequestCount(), 1u);
   // A service that answers the list with something else.
   const ScanRun dead = RunScanOf({"--service", "http://127.0.0.1:9", "--no-store"});
   EXPECT_EQ(dead.exitCode, kExitRequestFailed);
@@ -274,6 +286,69 @@ TEST(ScanStore, ARerunWithNothingNewAsksOnlyForTheList) {
   // The second time only the failing funds' scripts were asked again (their
   // "500" stands at once, so once a run).
   EXPECT_EQ(service.ScriptRequests(), 60 + failing);
+}
+
+// A fund whose script fails and whose history pages bring no day is a
+// failure with its cause, counted under 失败 and never stored: the next run
+// asks for it again.
+TEST(ScanStore, AFundWithoutAnyHistoryIsToldFailedAndAskedAgain) {
+  testing_support::ScratchDirectory scratch;
+  const std::string store = scratch.File("history.sqlite");
+  FakeMarketOptions options = Market(50);
+  options.moneyEvery = options.shortEvery = 0;
+  options.failEvery = 10;  // funds 5, 15, 25, 35, 45
+  FakeMarketService service(options);
+  const std::vector<std::string> arguments = {"--service", service.BaseUrl(), "--store", store,
+                                              "--rate", "0"};
+  const ScanRun first = RunScanOf(arguments);
+  EXPECT_EQ(first.exitCode, kExitRequestFailed) << first.err;
+  EXPECT_NE(first.out.find("扫描：50 只基金，已统计 45，失败 5，"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("100005  失败：基金数据脚本不可用：500 Internal Server Error；历史净值没有数据"),
+            std::string::npos)
+      << first.out;
+  EXPECT_NE(first.err.find("5 只基金的历史无法取得"), std::string::npos) << first.err;
+  // One script a fund (a 500 stands at once), then each failing fund's
+  // history page, which has no row.
+  EXPECT_EQ(service.ScriptRequests(), 50u);
+  const std::size_t pagesFirst = service.HistoryPageRequests();
+  EXPECT_GE(pagesFirst, 5u);
+
+  const ScanRun second = RunScanOf(arguments);
+  EXPECT_EQ(second.exitCode, kExitRequestFailed) << second.err;
+  EXPECT_NE(second.out.find("失败 5，"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("45 只取自本地存储"), std::string::npos) << second.out;
+  EXPECT_EQ(service.ScriptRequests(), 55u);
+  EXPECT_EQ(service.HistoryPageRequests(), 2 * pagesFirst);
+}
+
+// Codes of a --codes file that the list does not hold are told as such and
+// never asked for; with nothing worse the call ends with 4.
+TEST(ScanStore, CodesNotInTheListAreToldAndEndTheCallWithFour) {
+  testing_support::ScratchDirectory scratch;
+  const std::string codes = scratch.File("codes.txt");
+  {
+    std::ofstream file(codes);
+    file << "100001\n999999\n100002\n";
+  }
+  FakeMarketOptions options = Market(5);
+  options.moneyEvery = options.failEvery = options.shortEvery = 0;
+  FakeMarketService service(options);
+  const ScanRun table = RunScanOf({"--codes", codes, "--service", service.BaseUrl(), "--no-store",
+                                   "--rate", "0", "--min-days", "10"});
+  EXPECT_EQ(table.exitCode, kExitNoData) << table.err;
+  EXPECT_NE(table.out.find("扫描：3 只基金，已统计 2，失败 0，货币基金 0，天数不足 0（少于 10 天），不在基金列表中 1"),
+            std::string::npos)
+      << table.out;
+  EXPECT_NE(table.out.find("999999  不在基金列表中\n"), std::string::npos) << table.out;
+  EXPECT_EQ(service.ScriptRequests(), 2u);
+  const ScanRun document = RunScanOf({"--codes", codes, "--service", service.BaseUrl(),
+                                      "--no-store", "--rate", "0", "--format", "json"});
+  const json parsed = json::parse(document.out);
+  EXPECT_EQ(parsed["summary"]["not_listed"], 1);
+  EXPECT_EQ(parsed["summary"]["exit_code"], kExitNoData);
+  const json& last = parsed["funds"].back();
+  EXPECT_EQ(last["code"], "999999");
+  EXPECT_EQ(last["status"], "not_listed");
 }
 
 TEST(ScanStore, RefreshAsksForEveryFundAgain) {

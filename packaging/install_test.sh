@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch folder as a package would (prefix /usr,
 # DESTDIR), then checks the installed files: the program, the desktop entry,
-# the metainfo, the icon in every hicolor size at that size, and that
+# the metainfo, the icon in every hicolor size at that size, the manual pages
+# of both programs and the pages they refer to, and that
 # desktop-file-validate and appstreamcli accept what was installed.
 # Usage: install_test.sh BUILD-DIR APP-ID DESKTOP-FILE-VALIDATE APPSTREAMCLI
 set -euo pipefail
@@ -35,6 +36,26 @@ for size in 16 22 24 32 48 64 128 256; do
   fi
 done
 [[ -f $dest/usr/share/icons/hicolor/scalable/apps/$app_id.svg ]] || fail "scalable icon missing"
+
+# Each program's manual page, titled for it, where man looks for section 1.
+man1=$dest/usr/share/man/man1
+for program in dalvex dalvex-cli; do
+  page=$man1/$program.1
+  if [[ ! -f $page ]]; then
+    fail "manual page $program.1 missing"
+  elif ! grep -q "^\.TH ${program^^} 1 " "$page"; then
+    fail "manual page $program.1 is not titled ${program^^}(1)"
+  fi
+done
+# Every page of ours a manual page refers to (".BR dalvex\-cli (1)") is
+# installed too.
+for page in "$man1"/*.1; do
+  [[ -f $page ]] || continue
+  while read -r name section; do
+    [[ -f $dest/usr/share/man/man$section/$name.$section ]] ||
+      fail "$(basename "$page") refers to $name($section), which is not installed"
+  done < <(sed 's/\\-/-/g' "$page" | sed -n 's/^\.BR \(dalvex[a-z-]*\) (\([1-8]\)).*/\1 \2/p')
+done
 
 "$desktop_file_validate" "$desktop" || fail "desktop-file-validate rejected the desktop entry"
 "$appstreamcli" validate --no-net "$metainfo" || fail "appstreamcli rejected the metainfo"

@@ -5,6 +5,8 @@
 #include <random>
 
 #include "testing/fake_data_script.h"
+#include "testing/fake_fund_service.h"
+#include "testing/fake_history_json.h"
 
 namespace dalvex::testing_support {
 
@@ -149,8 +151,32 @@ ResponseScript FakeMarketService::Answer(const HttpRequest& request) {
       return SimpleResponse(200, "OK", headers, "");
     }
     if (market_.Fails(index)) return SimpleResponse(500, "Internal Server Error", {}, "");
-    return SimpleResponse(200, "OK", {{"Content-Type", "application/javascript"}},
-                          FundDataScript(market_.Fund(index)));
+    ResponseScript answer = SimpleResponse(200, "OK", {{"Content-Type", "application/javascript"}},
+                                           FundDataScript(market_.Fund(index)));
+    // Held back on the connection's own thread, so funds asked side by side
+    // are delayed side by side.
+    const int delay = market_.options().scriptDelayMilliseconds;
+    if (delay > 0) answer.insert(answer.begin(), Pause(delay));
+    return answer;
+  }
+  if (PathOf(target) == "/f10/lsjz") {
+    ++historyPages_;
+    constexpr int kPageSize = 20;
+    const int index = market_.IndexOf(QueryValue(target, "fundCode"));
+    const int page = HistoryPageIndex(target);
+    const HeaderList json = {{"Content-Type", "application/json; charset=utf-8"}};
+    if (index < 0 || market_.Fails(index)) {
+      return SimpleResponse(200, "OK", json, HistoryJsonUnknownCode(kPageSize, page));
+    }
+    const FakeFund fund = market_.Fund(index);
+    std::vector<FundDay> rows;
+    const std::size_t first = static_cast<std::size_t>(page - 1) * kPageSize;
+    for (std::size_t i = first; i < fund.days.size() && i < first + kPageSize; ++i) {
+      rows.push_back(fund.days[i]);
+    }
+    return SimpleResponse(200, "OK", json,
+                          HistoryJsonBody(rows, static_cast<long long>(fund.days.size()), kPageSize,
+                                          page, fund.moneyMarket));
   }
   return SimpleResponse(404, "Not Found", {}, "");
 }

@@ -5,12 +5,16 @@
 //
 // Fund i (0-based) has the code 100000 + i. Some funds are made to differ:
 // every moneyEvery-th is a money-market fund (no net-value series), every
-// failEvery-th answers its data script with "500 Internal Server Error",
+// failEvery-th answers its data script with "500 Internal Server Error"
+// and its JSON history pages with no row (so no source gives its history),
 // every shortEvery-th has only 10 trading days. A share of the others has a
 // planted weekday effect: their Mondays rise with plantedRise instead of
 // one half. The service can throttle: past throttlePerSecond data-script
 // requests in one second, the rest of that second get 200 with an empty
-// body (and Retry-After when retryAfterSeconds is set).
+// body (and Retry-After when retryAfterSeconds is set). The JSON history
+// service ("/f10/lsjz") answers every other fund with its days, 20 a page.
+// Each data script can be held back scriptDelayMilliseconds before it is
+// sent, so a scan takes a known least time however fast the machine is.
 
 #include <atomic>
 #include <cstddef>
@@ -33,6 +37,7 @@ struct FakeMarketOptions {
   double plantedRise = 0.7;   // a planted fund's Monday rise probability
   int throttlePerSecond = 0;  // 0: never throttles
   int retryAfterSeconds = 0;
+  int scriptDelayMilliseconds = 0;
 };
 
 class FakeMarket {
@@ -70,6 +75,7 @@ class FakeMarketService {
   std::size_t ScriptRequests() const { return scripts_.load(); }
   std::size_t ThrottledCount() const { return throttled_.load(); }
   std::size_t ListRequests() const { return lists_.load(); }
+  std::size_t HistoryPageRequests() const { return historyPages_.load(); }
 
  private:
   ResponseScript Answer(const HttpRequest& request);
@@ -77,7 +83,7 @@ class FakeMarketService {
 
   FakeMarket market_;
   std::string listScript_;
-  std::atomic<std::size_t> requests_{0}, scripts_{0}, throttled_{0}, lists_{0};
+  std::atomic<std::size_t> requests_{0}, scripts_{0}, throttled_{0}, lists_{0}, historyPages_{0};
   std::mutex throttleMutex_;
   std::int64_t throttleSecond_ = -1;
   int throttleUsed_ = 0;
