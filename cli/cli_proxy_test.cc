@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -144,13 +145,16 @@ std::string RequestLine(const std::string& absoluteTarget) {
 // Every request the service answered came through the proxy, in the same
 // order, in absolute form, naming the service; and the proxy sent nothing
 // anywhere else.
-void ExpectEveryRequestProxied(const FakeProxy& proxy, const std::vector<std::string>& serviceTargets,
+void ExpectEveryRequestProxied(const FakeProxy& proxy,
+                               const std::vector<std::string>& serviceTargets,
                                const std::string& serviceBase) {
   ASSERT_FALSE(serviceTargets.empty());
   EXPECT_EQ(serviceTargets.front(), "/js/fundcode_search.js");
   const std::vector<ProxiedRequest> proxied = proxy.Requests();
   std::vector<std::string> expected;
-  for (const std::string& target : serviceTargets) expected.push_back(RequestLine(serviceBase + target));
+  for (const std::string& target : serviceTargets) {
+    expected.push_back(RequestLine(serviceBase + target));
+  }
   EXPECT_EQ(proxy.RequestLines(), expected);
   for (const ProxiedRequest& request : proxied) {
     EXPECT_TRUE(request.forwarded) << request.requestLine;
@@ -233,6 +237,9 @@ const ProxyCase kCases[] = {
     {"Blank", {"--proxy", "a b:80"}, {}, Route::kBadOption},
 };
 
+// A failing case is named by its name, not by its bytes.
+void PrintTo(const ProxyCase& c, std::ostream* out) { *out << c.name; }
+
 class CliProxyTest : public ::testing::TestWithParam<ProxyCase> {};
 
 TEST_P(CliProxyTest, UsesTheProxyTheCallNames) {
@@ -241,13 +248,16 @@ TEST_P(CliProxyTest, UsesTheProxyTheCallNames) {
   FakeProxy proxy;
   ASSERT_TRUE(proxy.ok());
   const std::string dead = "127.0.0.1:" + std::to_string(loopback_socket::UnusedLoopbackPort());
-  const Environment values = {{"proxy", proxy.HostPort()}, {"proxy-url", proxy.Url()}, {"dead", dead}};
+  const Environment values = {
+      {"proxy", proxy.HostPort()}, {"proxy-url", proxy.Url()}, {"dead", dead}};
 
   std::vector<std::string> arguments = {"110020", "--service", service.BaseUrl(), "--format",
                                         "json"};
   for (const std::string& option : c.options) arguments.push_back(Filled(option, values));
   Environment environment;
-  for (const auto& [name, value] : c.environment) environment.emplace_back(name, Filled(value, values));
+  for (const auto& [name, value] : c.environment) {
+    environment.emplace_back(name, Filled(value, values));
+  }
   const ProgramRun run = RunProgram(arguments, environment);
 
   switch (c.route) {
@@ -274,7 +284,8 @@ TEST_P(CliProxyTest, UsesTheProxyTheCallNames) {
       // The numbered text, then the address that could not be reached: the
       // proxy's, not the service's.
       EXPECT_NE(run.err.find("dalvex-cli: 110020: "), std::string::npos) << run.err;
-      EXPECT_NE(run.err.find("711 发送请求失败!（" + dead + "：连接被拒绝）"), std::string::npos)
+      EXPECT_NE(run.err.find("711 发送请求失败!（代理 " + dead + "：连接被拒绝）"), std::string::npos)
+          << "the proxy is at " << dead << ", the service at " << service.BaseUrl() << ":\n"
           << run.err;
       const json document = json::parse(run.out);
       EXPECT_EQ(document["funds"][0]["outcome"], "request_failed");
@@ -302,18 +313,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliProxyTest, ::testing::ValuesIn(kCases),
 TEST(CliProxyScanTest, EveryRequestOfTheScanGoesThroughTheProxy) {
   FakeMarketOptions options;
   options.funds = 6;
-  options.tradingDays = 60;
+  options.tradingDays = 250;  // enough for each fund's test
   FakeMarketService service(options);
   FakeProxy proxy;
   ASSERT_TRUE(proxy.ok());
-  const ProgramRun run = RunProgram({"scan", "--service", service.BaseUrl(), "--proxy",
-                                     proxy.HostPort(), "--no-store", "--rate", "0", "--format",
-                                     "json"},
-                                    {});
+  const ProgramRun run =
+      RunProgram({"scan", "--service", service.BaseUrl(), "--proxy", proxy.HostPort(), "--no-store",
+                  "--rate", "0", "--format", "json"},
+                 {});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const json document = json::parse(run.out);
   EXPECT_EQ(document["summary"]["counted"], 6);
   ASSERT_EQ(document["funds"].size(), 6u);
+  for (const json& fund : document["funds"]) EXPECT_EQ(fund["status"], "counted") << fund["code"];
 
   EXPECT_EQ(service.ListRequests(), 1u);
   EXPECT_EQ(service.ScriptRequests(), 6u);

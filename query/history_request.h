@@ -1,5 +1,6 @@
 #pragma once
-// What both history sources are asked for, and the limits they keep to.
+// What the history sources (the table pages, the data script, the JSON
+// history pages) are asked for, and the limits they keep to.
 
 #include <cstdint>
 

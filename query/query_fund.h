@@ -1,9 +1,10 @@
 #pragma once
-// One whole query: read the window's inputs, fetch the fund's name from the
-// fund list script, fetch every page of its history, count the days and
-// write the sixteen labels and the status line. The history comes from the
-// service's table pages while they answer with a page count, and from its
-// JSON history service once they do not.
+// One whole query: read the inputs through the view, fetch the fund's name
+// from the fund list script, fetch its history, count the days and tell the
+// view what happened in its own terms (the name, the weekdays' counts, the
+// status line). The history comes from the service's table pages while they
+// answer with a page count; once they do not, from the fund's data script,
+// with its JSON history pages when the script cannot be used.
 
 #include "query/fund_service.h"
 #include "query/fund_view.h"

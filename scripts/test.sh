@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: a plain debug build, then one under
+# Builds and runs every test three times: a plain debug build, an optimised
+# one (so no test can lean on how fast a build runs), then one under
 # AddressSanitizer and UndefinedBehaviorSanitizer. Any failure or sanitizer
 # report fails the run. Installs the Debian packages the tests need first (as
 # root, or through sudo for any other user).
@@ -18,7 +19,7 @@ if [[ -z "${HOME:-}" ]]; then
   trap 'rm -rf "$HOME"' EXIT
 fi
 
-for preset in dev asan; do
+for preset in dev release-tests asan; do
   echo "=== ${preset}: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

@@ -3,7 +3,9 @@
 # and runs the test programs under Wine, in a fresh Wine prefix whose ANSI
 # code page is 936 (the automation rules depend on it): the text/, web/ and
 # query/ suites from the same sources as on Linux, and the tests of the
-# Windows side of platform/ and of the window's chart drawing (app/win32/).
+# Windows side of platform/ and of the window's chart drawing (app/win32/);
+# then, on a private virtual X server, the suites that make windows (Enter in
+# the window's edit boxes) and the window's end-to-end steps.
 # Any failing suite fails the script. Prints one line per suite and, last,
 # "wine: N passed, N failed, N skipped" over all test cases.
 #
@@ -85,14 +87,28 @@ record_result() {
 # The tests left out under Wine, with their reasons (testing/wine/).
 known_differences=testing/wine/known_differences.txt
 
-# run_suite EXE: runs one GoogleTest program under Wine and records it. A
-# program that ends abnormally counts as one failure even when it printed no
-# count. Tests listed in the known differences are left out and counted as
-# skipped, each with its reason.
+# Test programs that make windows. Wine makes windows through its X11 driver
+# only, so without a display every window fails and their cases would only
+# skip: they run on a private virtual X server before the end-to-end steps,
+# not in the display-less pass.
+display_suites=(app/win32/app_win32_enter_key_test.exe)
+
+# run_suite EXE [xvfb]: runs one GoogleTest program under Wine and records
+# it. A program that ends abnormally counts as one failure even when it
+# printed no count. Tests listed in the known differences are left out and
+# counted as skipped, each with its reason. With "xvfb" the program runs on
+# a private virtual X server (app/with_xvfb.sh) in this script's locale, and
+# a case that skips itself counts as failed: with a display there is no
+# reason left to skip.
 run_suite() {
-  local exe=$1 name log status passed failed skipped left_out t0 filter=() patterns=""
-  local program pattern reason
+  local exe=$1 mode=${2:-} name log status passed failed skipped left_out t0 filter=() patterns=""
+  local program pattern reason launcher=()
   name=$(basename "$exe" .exe)
+  if [[ $mode == xvfb ]]; then
+    # (with_xvfb.sh sets C.UTF-8 for the Linux window tests; Wine takes its
+    # code page from the locale, so this script's is set again inside.)
+    launcher=("$(pwd)/app/with_xvfb.sh" env LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8)
+  fi
   log="$scratch/$name.log"
   left_out=0
   while IFS='|' read -r program pattern reason; do
@@ -106,7 +122,8 @@ run_suite() {
   if [[ -n $patterns ]]; then filter=(--gtest_filter="-$patterns"); fi
   t0=$SECONDS
   status=0
-  (cd "$(dirname "$exe")" && timeout 600 wine "$(basename "$exe")" --gtest_color=no "${filter[@]}") \
+  (cd "$(dirname "$exe")" &&
+    timeout 600 "${launcher[@]}" wine "$(basename "$exe")" --gtest_color=no "${filter[@]}") \
     >"$log" 2>&1 || status=$?
   tr -d '\r' <"$log" >"$log.txt"
   passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log.txt" | tail -1)
@@ -117,6 +134,10 @@ run_suite() {
   if ! grep -qE '^\[  PASSED  \] [0-9]+ test' "$log.txt"; then status=${status/#0/1}; fi
   passed=${passed:-0} failed=${failed:-0} skipped=${skipped:-0}
   if ((status != 0 && failed == 0)); then failed=1; fi
+  if [[ $mode == xvfb ]] && ((skipped > 0)); then
+    echo "    $skipped case(s) of $name skipped on a display: counted as failed"
+    failed=$((failed + skipped)) skipped=0
+  fi
   skipped=$((skipped + left_out))
   record_result "$name" "$passed" "$failed" "$skipped"
   if ((failed > 0)); then
@@ -135,11 +156,17 @@ echo "=== windows: test suites under Wine"
 mapfile -t suites < <(cd "$BUILD_DIR" &&
   # (dalvex_under_test.exe is the program for the end-to-end steps below.)
   find text web query platform app -name '*_test.exe' ! -name dalvex_under_test.exe -type f |
-    sort)
+    sort | grep -vxF -f <(printf '%s\n' "${display_suites[@]}"))
 if ((${#suites[@]} == 0)); then
   echo "no cross-built test programs found in $BUILD_DIR" >&2
   exit 1
 fi
+for exe in "${display_suites[@]}"; do
+  if [[ ! -f $BUILD_DIR/$exe ]]; then
+    echo "test program $exe not found in $BUILD_DIR" >&2
+    exit 1
+  fi
+done
 for exe in "${suites[@]}"; do
   run_suite "$BUILD_DIR/$exe"
 done
@@ -171,6 +198,16 @@ record_result dalvex_exe_command_line "$cli_passed" "$cli_failed" 0
 printf 'wine suite %-44s %4d passed, %d failed, %d skipped (%d s)\n' \
   dalvex_exe_command_line "$cli_passed" "$cli_failed" 0 $((SECONDS - t0))
 
+# The suites that make windows, each on its own virtual X server and with a
+# fresh Wine server: the prefix's desktop process stays tied to the display
+# (or the lack of one) of the first program that needed it.
+echo "=== windows: test suites that make windows, under Wine on Xvfb"
+for exe in "${display_suites[@]}"; do
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  run_suite "$BUILD_DIR/$exe" xvfb
+done
+
 linux_build=${DALVEX_LINUX_BUILD_DIR:-build/dev}
 echo "=== windows: end-to-end driver from the Linux build in $linux_build"
 if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then cmake --preset dev >/dev/null; fi
@@ -181,7 +218,7 @@ startups="$scratch/startups.log"
 # One X server for every step that shows a window, and a fresh Wine server
 # for it: the prefix's desktop process stays tied to the display (or the
 # lack of one) of the first program that needed it, and the steps above ran
-# without a display.
+# without a display or on another one.
 wineserver -k 2>/dev/null || true
 wineserver -w
 e2e_status=0

@@ -26,9 +26,8 @@ using platform::winhttp::TrimBlanks;
 constexpr std::size_t kMaxAnswerBytes = std::size_t{128} << 20;
 
 // Headers that belong to one connection, not to the request or the answer.
-constexpr std::string_view kHopByHop[] = {"Connection", "Keep-Alive",          "Proxy-Connection",
-                                          "TE",         "Trailer",             "Upgrade",
-                                          "Proxy-Authorization"};
+constexpr std::string_view kHopByHop[] = {"Connection", "Keep-Alive", "Proxy-Connection",   "TE",
+                                          "Trailer",    "Upgrade",    "Proxy-Authorization"};
 
 bool IsHopByHop(std::string_view name) {
   for (std::string_view hop : kHopByHop) {

@@ -14,14 +14,16 @@
 // Hop-by-hop headers (Connection, Keep-Alive, Proxy-Connection,
 // Proxy-Authorization, TE, Trailer, Upgrade) are not forwarded; a chunked
 // request body goes on with its length stated instead. Each forwarded
-// exchange takes a fresh origin connection with "Connection: close", and
-// the answer is read until the origin closes it. The answer goes back byte
-// for byte when its length is known and it came whole (Content-Length, or
-// no body: 1xx, 204, 304, an answer to HEAD), and the client's connection
-// is kept for its next request. Any other answer (chunked, delimited by the
-// close, cut short, unreadable) goes back with "Connection: close" put in
-// its head and the client's connection is closed after it, so the client
-// sees the origin's answer as it came, and never waits for more.
+// exchange takes a fresh origin connection with "Connection: close"; the
+// answer is read until its stated length came or the origin closed. It
+// goes back byte for byte when its length is known and it came whole
+// (Content-Length, or no body: 204, 304, an answer to HEAD), and the
+// client's connection is kept for its next request. Any other answer
+// (chunked, delimited by the close, cut short, an interim 1xx, unreadable)
+// goes back with "Connection: close" put in its head and the client's
+// connection is closed after it, so the client sees the origin's answer as
+// it came and never waits for more; an origin that closes without a word
+// gets the client's connection closed without one.
 //
 // Exchanges are relayed one at a time (the loopback server serialises its
 // handler), so the origin sees the requests in the order they are logged.
@@ -84,7 +86,7 @@ class FakeProxy {
   ResponseScript Relay(const HttpRequest& request);
   void SetLogged(std::size_t index, bool forwarded, int status);
 
-  loopback_socket::Wake wake_;  // raised when the proxy stops: cuts an origin wait short
+  loopback_socket::Wake wake_;             // raised when the proxy stops
   std::atomic<std::uint16_t> ownPort_{0};  // a request naming it would wait on itself
   mutable std::mutex mutex_;
   std::vector<ProxiedRequest> log_;

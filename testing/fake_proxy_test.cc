@@ -76,7 +76,8 @@ ResponseScript OriginAnswer(const HttpRequest& request) {
     return {Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"), Close()};
   }
   if (request.target == "/chunked") {
-    return {Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + ChunkedBody({"ab", "c"}))};
+    return {
+        Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + ChunkedBody({"ab", "c"}))};
   }
   if (request.target == "/not-modified") {
     return {Send("HTTP/1.1 304 Not Modified\r\nETag: \"e\"\r\n\r\n")};

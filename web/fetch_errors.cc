@@ -37,8 +37,18 @@ Text FetchErrorText(FetchError error) {
   return Text();
 }
 
-Text ConnectionFailureCause(std::uint32_t systemError, const Text& host, std::uint16_t port,
-                            bool secure) {
+Text ServerName(const Text& host, std::uint16_t port, bool secure) {
+  Text server = host;
+  if (port != (secure ? 443 : 80)) {
+    server += ":";
+    server += std::to_string(port).c_str();
+  }
+  return server;
+}
+
+Text ProxyName(const Text& proxy) { return Utf8Literal("代理 ") + proxy; }
+
+Text ConnectionFailureCause(std::uint32_t systemError, const Text& server) {
   namespace wh = platform::winhttp;
   Text why;
   switch (systemError) {
@@ -57,13 +67,7 @@ Text ConnectionFailureCause(std::uint32_t systemError, const Text& host, std::ui
     default:
       return Text();
   }
-  Text server = host;
-  if (port != (secure ? 443 : 80)) {
-    server += ":";
-    server += std::to_string(port).c_str();
-  }
-  server += Utf8Literal("：");
-  return server + why;
+  return server + Utf8Literal("：") + why;
 }
 
 Text AnswerFailureCause(std::uint32_t systemError) {

@@ -35,9 +35,15 @@ Text AnswerFailureCause(std::uint32_t systemError);
 // The server named and why no answer came from it, for the errors that
 // leave a user asking "is it my network or theirs": no server at the
 // address ("127.0.0.1:1：连接被拒绝"), a name not found, a time-out, a
-// connection reset. Empty for any other error. `host` as the URL names it
-// (code page 936); `port` is shown when it is not the scheme's default.
-Text ConnectionFailureCause(std::uint32_t systemError, const Text& host, std::uint16_t port,
-                            bool secure);
+// connection reset. Empty for any other error. `server` as ServerName or
+// ProxyName gives it.
+Text ConnectionFailureCause(std::uint32_t systemError, const Text& server);
+
+// The server a URL names: its host (code page 936), and its port when that
+// is not the scheme's default.
+Text ServerName(const Text& host, std::uint16_t port, bool secure);
+// A proxy as the caller named it ("代理 127.0.0.1:3128"): a request through
+// it that found no server found no proxy.
+Text ProxyName(const Text& proxy);
 
 }  // namespace dalvex

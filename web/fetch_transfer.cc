@@ -272,7 +272,11 @@ Text TransferPage(wh::WinHttpApi& api, const Text& url, FetchOptions& options, R
                                systemError == wh::kErrorTimeout;
     Text cause = AnswerFailureCause(systemError);
     if (cause.empty()) {
-      cause = ConnectionFailureCause(systemError, target.host, target.port, target.secure);
+      // Through a proxy, the connection that failed is the proxy's.
+      cause = ConnectionFailureCause(systemError,
+                                     options.proxy.empty()
+                                         ? ServerName(target.host, target.port, target.secure)
+                                         : ProxyName(options.proxy));
     }
     return cause;
   };
