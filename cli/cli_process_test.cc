@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "testing/fake_fund_service.h"
+#include "testing/temporary_files.h"
 #include "testing/hostile_service.h"
 
 extern char** environ;
@@ -42,19 +43,6 @@ struct ProgramRun {
 
 enum class ErrTo { kFile, kTerminal };
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-std::string TemporaryFile() {
-  char path[] = "/tmp/dalvex_cli_testXXXXXX";
-  const int fd = mkstemp(path);
-  if (fd >= 0) close(fd);
-  return path;
-}
 
 // Runs the program with `arguments`; standard output goes to a file (or to
 // `outPath` when given), standard error to a file or a pseudo-terminal.
@@ -62,8 +50,8 @@ std::string TemporaryFile() {
 ProgramRun RunProgram(const std::vector<std::string>& arguments, ErrTo errTo = ErrTo::kFile,
                       const std::string& outPath = "") {
   ProgramRun run;
-  const std::string outFile = outPath.empty() ? TemporaryFile() : outPath;
-  const std::string errFile = TemporaryFile();
+  const std::string outFile = outPath.empty() ? NewTemporaryFile("dalvex_cli_test") : outPath;
+  const std::string errFile = NewTemporaryFile("dalvex_cli_test");
   int master = -1;
   int slave = -1;
   if (errTo == ErrTo::kTerminal && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
@@ -133,8 +121,8 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, ErrTo errTo = E
   }
 
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (outPath.empty()) run.out = ReadWhole(outFile);
-  run.err = errTo == ErrTo::kTerminal ? terminalText : ReadWhole(errFile);
+  if (outPath.empty()) run.out = ReadWholeFile(outFile);
+  run.err = errTo == ErrTo::kTerminal ? terminalText : ReadWholeFile(errFile);
   if (outPath.empty()) std::remove(outFile.c_str());
   std::remove(errFile.c_str());
   return run;

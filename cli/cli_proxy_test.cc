@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "testing/fake_fund_service.h"
+#include "testing/temporary_files.h"
 #include "testing/fake_market.h"
 #include "testing/fake_proxy.h"
 
@@ -46,19 +47,6 @@ struct ProgramRun {
   std::string err;
 };
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-std::string TemporaryFile() {
-  char path[] = "/tmp/dalvex_cli_proxy_testXXXXXX";
-  const int fd = mkstemp(path);
-  if (fd >= 0) close(fd);
-  return path;
-}
 
 // Every variable a proxy could be read from, in either case.
 bool IsProxyVariable(std::string name) {
@@ -84,8 +72,8 @@ std::vector<std::string> ChildEnvironment(const Environment& set) {
 // 240 s, far beyond any call's own time-outs.
 ProgramRun RunProgram(std::vector<std::string> arguments, const Environment& set) {
   ProgramRun run;
-  const std::string outFile = TemporaryFile();
-  const std::string errFile = TemporaryFile();
+  const std::string outFile = NewTemporaryFile("dalvex_cli_proxy_test");
+  const std::string errFile = NewTemporaryFile("dalvex_cli_proxy_test");
   arguments.insert(arguments.begin(), DALVEX_CLI_PROGRAM);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -119,8 +107,8 @@ ProgramRun RunProgram(std::vector<std::string> arguments, const Environment& set
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  run.out = ReadWhole(outFile);
-  run.err = ReadWhole(errFile);
+  run.out = ReadWholeFile(outFile);
+  run.err = ReadWholeFile(errFile);
   std::remove(outFile.c_str());
   std::remove(errFile.c_str());
   return run;

@@ -161,9 +161,9 @@ if ((${#suites[@]} == 0)); then
   echo "no cross-built test programs found in $BUILD_DIR" >&2
   exit 1
 fi
-for exe in "${display_suites[@]}"; do
-  if [[ ! -f $BUILD_DIR/$exe ]]; then
-    echo "test program $exe not found in $BUILD_DIR" >&2
+for suite in "${display_suites[@]}"; do
+  if [[ ! -f $BUILD_DIR/$suite ]]; then
+    echo "test program $suite not found in $BUILD_DIR" >&2
     exit 1
   fi
 done
@@ -202,10 +202,11 @@ printf 'wine suite %-44s %4d passed, %d failed, %d skipped (%d s)\n' \
 # fresh Wine server: the prefix's desktop process stays tied to the display
 # (or the lack of one) of the first program that needed it.
 echo "=== windows: test suites that make windows, under Wine on Xvfb"
-for exe in "${display_suites[@]}"; do
+# ($exe stays the program the start-up time is measured of.)
+for suite in "${display_suites[@]}"; do
   wineserver -k 2>/dev/null || true
   wineserver -w
-  run_suite "$BUILD_DIR/$exe" xvfb
+  run_suite "$BUILD_DIR/$suite" xvfb
 done
 
 linux_build=${DALVEX_LINUX_BUILD_DIR:-build/dev}

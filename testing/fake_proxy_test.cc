@@ -22,46 +22,14 @@
 namespace dalvex::testing_support {
 namespace {
 
-// A blocking client on one connection, so a test can send a second request
-// where the first one went and see whether the proxy closed it.
-class ProxyClient {
+// A raw client that asks the proxy for one URL at a time.
+class ProxyClient : public RawClient {
  public:
-  explicit ProxyClient(std::uint16_t port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval limit{5, 0};  // a proxy that neither answers nor closes fails the test
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~ProxyClient() { ::close(fd_); }
-  bool connected() const { return connected_; }
+  using RawClient::RawClient;
   void Get(const std::string& target) {
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    ASSERT_EQ(::send(fd_, request.data(), request.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(request.size()));
+    ASSERT_TRUE(Write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
   }
-  // Reads until `count` bytes came, the proxy closed or the wait ran out.
-  std::string Read(std::size_t count) {
-    std::string out;
-    char buffer[4096];
-    while (out.size() < count) {
-      const ssize_t n = ::recv(fd_, buffer, std::min(sizeof buffer, count - out.size()), 0);
-      if (n == 0) closed_ = true;
-      if (n <= 0) break;
-      out.append(buffer, static_cast<std::size_t>(n));
-    }
-    return out;
-  }
-  std::string ReadUntilClosed() { return Read(1 << 20); }
-  bool closed() const { return closed_; }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-  bool closed_ = false;
+  std::string ReadUntilClosed() { return ReadAll(); }
 };
 
 std::string RequestLine(const std::string& target) { return "GET " + target + " HTTP/1.1"; }

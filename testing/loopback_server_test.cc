@@ -14,47 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/raw_exchange.h"
+
 namespace dalvex::testing_support {
 namespace {
 
-// A plain blocking socket client, so the server is checked without any HTTP
-// library in between.
-class RawClient {
- public:
-  explicit RawClient(std::uint16_t port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval limit{5, 0};  // a broken server fails the test instead of hanging it
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~RawClient() { ::close(fd_); }
-  bool connected() const { return connected_; }
-  void Write(const std::string& bytes) {
-    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(bytes.size()));
-  }
-  // Reads until `count` bytes arrived, the peer closed or the wait ran out.
-  std::string Read(std::size_t count) {
-    std::string out;
-    char buffer[4096];
-    while (out.size() < count) {
-      ssize_t n = ::recv(fd_, buffer, std::min(sizeof buffer, count - out.size()), 0);
-      if (n <= 0) break;
-      out.append(buffer, static_cast<std::size_t>(n));
-    }
-    return out;
-  }
-  // Reads until the peer closes (or the wait runs out).
-  std::string ReadAll() { return Read(1 << 20); }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-};
 
 TEST(LoopbackServer, ParsesRequestAndPlaysResponse) {
   LoopbackServer server([](const HttpRequest& request) {
@@ -67,7 +31,7 @@ TEST(LoopbackServer, ParsesRequestAndPlaysResponse) {
   const std::string raw =
       "POST /a b?x=1 HTTP/1.1\r\nHost: h\r\nX-Two:  spaced value \r\n"
       "Content-Length: 4\r\n\r\nbody";
-  client.Write(raw);
+  ASSERT_TRUE(client.Write(raw));
   std::string expected = "HTTP/1.1 201 Made\r\nX-Seen: /a b?x=1\r\nContent-Length: 5\r\n\r\nhello";
   EXPECT_EQ(client.Read(expected.size()), expected);
 
@@ -89,11 +53,11 @@ TEST(LoopbackServer, ParsesRequestAndPlaysResponse) {
 TEST(LoopbackServer, KeepsConnectionAliveAndSplitsPipelinedRequests) {
   LoopbackServer server([](const HttpRequest& request) { return OkResponse(request.target); });
   RawClient client(server.port());
-  client.Write("GET /one HTTP/1.1\r\nHost: h\r\n\r\nGET /two HTTP/1.1\r\nHost: h\r\n\r\n");
+  ASSERT_TRUE(client.Write("GET /one HTTP/1.1\r\nHost: h\r\n\r\nGET /two HTTP/1.1\r\nHost: h\r\n\r\n"));
   std::string one = ResponseBytes(200, "OK", {}, "/one");
   std::string two = ResponseBytes(200, "OK", {}, "/two");
   EXPECT_EQ(client.Read(one.size() + two.size()), one + two);
-  client.Write("GET /three HTTP/1.1\r\nConnection: close\r\n\r\n");
+  ASSERT_TRUE(client.Write("GET /three HTTP/1.1\r\nConnection: close\r\n\r\n"));
   EXPECT_EQ(client.ReadAll(), ResponseBytes(200, "OK", {}, "/three"));  // then closed
   EXPECT_EQ(server.RequestCount(), 3u);
   EXPECT_EQ(server.ConnectionCount(), 1u);
@@ -108,10 +72,10 @@ TEST(LoopbackServer, CountsItsOwnAnsweringTimeOnly) {
   });
   RawClient client(server.port());
   const std::string answer = ResponseBytes(200, "OK", {}, "x");
-  client.Write("GET /1 HTTP/1.1\r\nHost: h\r\n\r\n");
+  ASSERT_TRUE(client.Write("GET /1 HTTP/1.1\r\nHost: h\r\n\r\n"));
   EXPECT_EQ(client.Read(answer.size()), answer);
   ::usleep(300'000);  // the client thinks: not the server's time
-  client.Write("GET /2 HTTP/1.1\r\nHost: h\r\n\r\n");
+  ASSERT_TRUE(client.Write("GET /2 HTTP/1.1\r\nHost: h\r\n\r\n"));
   EXPECT_EQ(client.Read(answer.size()), answer);
   // The server adds an answer's time once its send has returned, which may
   // be just after the client has read the bytes: give it a moment.
@@ -128,14 +92,14 @@ TEST(LoopbackServer, LogsWhenEachRequestArrivedWhole) {
   RawClient client(server.port());
   ASSERT_TRUE(client.connected());
   const auto start = std::chrono::steady_clock::now();
-  client.Write("GET /first HTTP/1.1\r\nHost: a\r\n");
+  ASSERT_TRUE(client.Write("GET /first HTTP/1.1\r\nHost: a\r\n"));
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
   const auto beforeEnd = std::chrono::steady_clock::now();
-  client.Write("\r\n");
+  ASSERT_TRUE(client.Write("\r\n"));
   EXPECT_EQ(client.Read(39), "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
   const auto firstAnswered = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  client.Write("GET /second HTTP/1.1\r\nHost: a\r\n\r\n");
+  ASSERT_TRUE(client.Write("GET /second HTTP/1.1\r\nHost: a\r\n\r\n"));
   EXPECT_EQ(client.Read(39).size(), 39u);
   const std::vector<HttpRequest> requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -153,8 +117,8 @@ TEST(LoopbackServer, DecodesChunkedRequestBodyAndKeepsRawBytes) {
       "PUT /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nA;ext=1\r\n0123456789\r\n"
       "0\r\nTrailer: t\r\n\r\n";
   // Sent in two pieces so the parser has to wait for the rest.
-  client.Write(raw.substr(0, 50));
-  client.Write(raw.substr(50));
+  ASSERT_TRUE(client.Write(raw.substr(0, 50)));
+  ASSERT_TRUE(client.Write(raw.substr(50)));
   client.Read(ResponseBytes(200, "OK", {}, "").size());
   ASSERT_EQ(server.RequestCount(), 1u);
   EXPECT_EQ(server.Requests()[0].body, "abc0123456789");
@@ -167,7 +131,7 @@ TEST(LoopbackServer, ScriptCanCutTheConnectionMidBody) {
                           Send("de"), Close()};
   });
   RawClient client(server.port());
-  client.Write("GET / HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(client.Write("GET / HTTP/1.1\r\n\r\n"));
   EXPECT_EQ(client.ReadAll(), "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcde");
 }
 
@@ -177,9 +141,9 @@ TEST(LoopbackServer, ProxyStyleRequestsArriveAsSent) {
     return OkResponse("proxied");
   });
   RawClient client(server.port());
-  client.Write("GET http://example.test/p?q HTTP/1.1\r\nHost: example.test\r\n\r\n");
+  ASSERT_TRUE(client.Write("GET http://example.test/p?q HTTP/1.1\r\nHost: example.test\r\n\r\n"));
   client.Read(ResponseBytes(200, "OK", {}, "proxied").size());
-  client.Write("CONNECT example.test:443 HTTP/1.1\r\nHost: example.test:443\r\n\r\n");
+  ASSERT_TRUE(client.Write("CONNECT example.test:443 HTTP/1.1\r\nHost: example.test:443\r\n\r\n"));
   EXPECT_EQ(client.Read(ResponseBytes(403, "Forbidden", {}, "").size()),
             ResponseBytes(403, "Forbidden", {}, ""));
   auto requests = server.Requests();
@@ -194,10 +158,10 @@ TEST(LoopbackServer, ServesSeveralConnectionsAtOnce) {
   RawClient first(server.port());
   RawClient second(server.port());
   // The second connection is answered while the first one stays open idle.
-  second.Write("GET /2 HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(second.Write("GET /2 HTTP/1.1\r\n\r\n"));
   EXPECT_EQ(second.Read(ResponseBytes(200, "OK", {}, "/2").size()),
             ResponseBytes(200, "OK", {}, "/2"));
-  first.Write("GET /1 HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(first.Write("GET /1 HTTP/1.1\r\n\r\n"));
   EXPECT_EQ(first.Read(ResponseBytes(200, "OK", {}, "/1").size()),
             ResponseBytes(200, "OK", {}, "/1"));
   EXPECT_EQ(server.ConnectionCount(), 2u);
@@ -213,7 +177,7 @@ TEST(LoopbackServer, StopsWhileAConnectionIsPausedOrHalfSent) {
     paused = std::make_unique<RawClient>(server.port());
     RawClient halfSent(server.port());
     paused->Write("GET / HTTP/1.1\r\n\r\n");
-    halfSent.Write("GET / HTTP/1.1\r\nHost:");
+    ASSERT_TRUE(halfSent.Write("GET / HTTP/1.1\r\nHost:"));
     ASSERT_TRUE(server.WaitForRequests(1, 5000));
     // Leaving the scope must end the hour-long pause and the unfinished read.
   }

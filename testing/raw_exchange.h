@@ -10,6 +10,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -114,5 +115,52 @@ inline RawResponse RawExchange(std::uint16_t port, const std::string& target,
 inline std::uint16_t PortOf(const std::string& baseUrl) {
   return static_cast<std::uint16_t>(std::atoi(baseUrl.substr(baseUrl.rfind(':') + 1).c_str()));
 }
+
+// A blocking client on one connection to 127.0.0.1, so a test can write
+// any bytes, read what comes back, send a second request where the first
+// one went and see whether the server closed the connection.
+class RawClient {
+ public:
+  explicit RawClient(std::uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval limit{5, 0};  // a peer that neither answers nor closes fails the test
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawClient() { ::close(fd_); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+  bool connected() const { return connected_; }
+  // True when every byte went out.
+  bool Write(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+  }
+  // Reads until `count` bytes came, the peer closed or the wait ran out.
+  std::string Read(std::size_t count) {
+    std::string out;
+    char buffer[4096];
+    while (out.size() < count) {
+      const ssize_t n = ::recv(fd_, buffer, std::min(sizeof buffer, count - out.size()), 0);
+      if (n == 0) closed_ = true;
+      if (n <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  // Reads until the peer closes (or the wait runs out).
+  std::string ReadAll() { return Read(1 << 20); }
+  // The peer closed the connection during a read.
+  bool closed() const { return closed_; }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  bool closed_ = false;
+};
 
 }  // namespace dalvex::testing_support

@@ -77,15 +77,9 @@ std::optional<ProxiedUrl> ParseProxiedUrl(std::string_view url) {
     host = authority.substr(0, colon);
     if (colon != std::string_view::npos) rest = authority.substr(colon);
   }
-  if (!rest.empty()) {
-    if (rest.front() != ':') return std::nullopt;
-    rest.remove_prefix(1);
-    if (!rest.empty()) {
-      const auto port = ParsePort(rest);
-      if (!port) return std::nullopt;
-      parsed.port = static_cast<std::uint16_t>(*port);
-    }
-  }
+  std::optional<unsigned> port;
+  if (!ReadPortSuffix(rest, port)) return std::nullopt;
+  if (port) parsed.port = static_cast<std::uint16_t>(*port);
   if (!host.empty() && host.back() == '.') host.remove_suffix(1);
   if (host.empty()) return std::nullopt;
   parsed.host = AsciiLower(host);

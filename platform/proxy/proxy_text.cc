@@ -56,4 +56,14 @@ std::vector<std::string_view> SplitList(std::string_view text, std::string_view 
   return pieces;
 }
 
+bool ReadPortSuffix(std::string_view rest, std::optional<unsigned>& port) {
+  port.reset();
+  if (rest.empty()) return true;
+  if (rest.front() != ':') return false;
+  rest.remove_prefix(1);
+  if (rest.empty()) return true;
+  port = ParsePort(rest);
+  return port.has_value();
+}
+
 }  // namespace dalvex

@@ -17,6 +17,11 @@ std::string_view TrimBlanks(std::string_view text);
 // "1" to "65535" (leading zeros allowed), else nothing.
 std::optional<unsigned> ParsePort(std::string_view digits);
 
+// What follows the host in an authority: nothing or ":" (no port, true with
+// `port` left empty), ":N" with a valid port (true, `port` set), anything
+// else (false).
+bool ReadPortSuffix(std::string_view rest, std::optional<unsigned>& port);
+
 // The non-empty pieces of `text` between any of the separator characters.
 std::vector<std::string_view> SplitList(std::string_view text, std::string_view separators);
 

@@ -86,15 +86,9 @@ std::optional<SystemProxy> ParseProxyValue(std::string_view text) {
     if (colon != std::string_view::npos) rest = authority.substr(colon);
   }
   proxy.hostPort = std::string(host);
-  if (!rest.empty()) {
-    if (rest.front() != ':') return std::nullopt;
-    rest.remove_prefix(1);
-    if (!rest.empty()) {
-      const auto port = ParsePort(rest);
-      if (!port) return std::nullopt;
-      proxy.hostPort += ":" + std::to_string(*port);
-    }
-  }
+  std::optional<unsigned> port;
+  if (!ReadPortSuffix(rest, port)) return std::nullopt;
+  if (port) proxy.hostPort += ":" + std::to_string(*port);
   return proxy;
 }
 
