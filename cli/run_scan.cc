@@ -3,25 +3,19 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "cli/exit_code.h"
-#include "cli/fund_history_fetch.h"
+#include "scan/fund_history_fetch.h"
 #include "cli/fund_listing.h"
 #include "cli/interrupt.h"
 #include "cli/plot_file.h"
 #include "cli/plot_target.h"
-#include "cli/rate_gate.h"
+#include "scan/fetch_pool.h"
 #include "cli/scan_options.h"
 #include "cli/scan_output.h"
 #include "cli/scan_result.h"
@@ -40,50 +34,6 @@ namespace dalvex {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// What a worker hands back: the fund's place in the scan and its history.
-struct Fetched {
-  std::size_t index = 0;
-  FetchedHistory history;
-};
-
-// Finished fetches on their way from the workers to the main thread. Small,
-// so a slow consumer holds the workers back instead of piling up histories.
-class FetchedQueue {
- public:
-  explicit FetchedQueue(std::size_t capacity) : capacity_(capacity) {}
-
-  void Push(Fetched fetched) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    roomLeft_.wait(lock, [this] { return queue_.size() < capacity_; });
-    queue_.push_back(std::move(fetched));
-    arrived_.notify_one();
-  }
-  void ProducerDone() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++producersDone_;
-    arrived_.notify_all();
-  }
-  // The next fetch; nothing when `producers` are done and the queue is
-  // empty, or when nothing came within `wait` (then `timedOut`).
-  std::optional<Fetched> Pop(int producers, std::chrono::milliseconds wait, bool& timedOut) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    timedOut = !arrived_.wait_for(lock, wait,
-                                  [&] { return !queue_.empty() || producersDone_ >= producers; });
-    if (queue_.empty()) return std::nullopt;
-    Fetched fetched = std::move(queue_.front());
-    queue_.pop_front();
-    roomLeft_.notify_one();
-    return fetched;
-  }
-
- private:
-  const std::size_t capacity_;
-  std::mutex mutex_;
-  std::condition_variable arrived_, roomLeft_;
-  std::deque<Fetched> queue_;
-  int producersDone_ = 0;
-};
 
 // The progress line on standard error: done/total, funds a second,
 // failures, and the time left at that pace.
@@ -315,10 +265,6 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   }
   stored = {};
 
-  RateGate gate(options.rate);
-  RetryPolicy retry;
-  retry.gate = &gate;
-
   ScanRanking ranking;
   HistoryDays countedDays;
   const auto keep = [&](const ScanRow& row) {
@@ -364,34 +310,21 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
     progress.Update(ranking.size(), failed);
   }
 
-  const int workers = std::max(1, std::min<int>(options.jobs, static_cast<int>(funds.size())));
-  FetchedQueue queue(static_cast<std::size_t>(workers) * 2);
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> stop{false};
-  std::vector<std::thread> threads;
-  if (!funds.empty() && !spillFull && !interrupted) {
-    for (int w = 0; w < workers; ++w) {
-      threads.emplace_back([&] {
-        for (;;) {
-          if (stop.load()) break;
-          const std::size_t index = next.fetch_add(1);
-          if (index >= funds.size()) break;
-          const std::string code(chosen.Code(funds[index]));
-          queue.Push({index, FetchWholeHistory(service, retry, code)});
-        }
-        queue.ProducerDone();
-      });
-    }
-  }
-  while (!threads.empty()) {
+  // The workers belong to the pool: however this loop is left, its
+  // destructor stops them and joins their threads.
+  const bool fetchAny = !funds.empty() && !spillFull && !interrupted;
+  FetchPool pool(fetchAny ? funds.size() : 0, options.jobs, options.rate,
+                 [&](std::size_t index, const RetryPolicy& retry) {
+                   return FetchWholeHistory(service, retry, std::string(chosen.Code(funds[index])));
+                 });
+  for (;;) {
     bool timedOut = false;
-    std::optional<Fetched> fetched = queue.Pop(workers, std::chrono::milliseconds(200), timedOut);
+    std::optional<PooledFetch> fetched = pool.Next(std::chrono::milliseconds(200), timedOut);
     if (!interrupted && Interrupted()) {
       // Workers finish the fund in hand (no new request waits for its turn)
       // and take no other.
       interrupted = true;
-      stop = true;
-      gate.Stop();
+      pool.Stop();
     }
     if (!fetched) {
       if (timedOut) continue;
@@ -410,12 +343,10 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
       // No room left for results: the workers stop as on an interrupt, and
       // what was counted so far is told.
       spillFull = true;
-      stop = true;
-      gate.Stop();
+      pool.Stop();
     }
     progress.Update(ranking.size(), failed);
   }
-  for (std::thread& thread : threads) thread.join();
   progress.Update(ranking.size(), failed, true);
   progress.Clear();
 

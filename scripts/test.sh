@@ -31,7 +31,7 @@ done
 # The code that runs on several threads, under ThreadSanitizer: only its
 # test programs are built and run; any race reported fails them.
 echo "=== tsan: build and test the threaded code"
-threaded_tests=(cli/cli_scan_test cli/cli_rate_gate_test)
+threaded_tests=(cli/cli_scan_test scan/scan_rate_gate_test scan/scan_fetch_pool_test)
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan --target "${threaded_tests[@]##*/}"
 for test in "${threaded_tests[@]}"; do

@@ -1,4 +1,4 @@
-#include "cli/fund_history_fetch.h"
+#include "scan/fund_history_fetch.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "cli/rate_gate.h"
+#include "scan/rate_gate.h"
 
 #include <algorithm>
 
@@ -21,13 +21,13 @@ RateGate::Clock::duration SpacingFor(double requestsPerSecond) {
 
 }  // namespace
 
-RateGate::RateGate(double requestsPerSecond)
-    : base_(SpacingFor(requestsPerSecond)), spacing_(base_) {}
+RateGate::RateGate(double requestsPerSecond, GateClock& clock)
+    : clock_(clock), base_(SpacingFor(requestsPerSecond)), spacing_(base_) {}
 
 void RateGate::BeforeRequest() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (stopped_) return;
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = clock_.Now();
   if (spacing_ > base_ && now - lastThrottle_ > kRecovery) {
     spacing_ = std::max(base_, spacing_ / 2);
     lastThrottle_ = now;  // the next step after another quiet spell
@@ -38,15 +38,15 @@ void RateGate::BeforeRequest() {
   for (;;) {
     if (stopped_) return;
     const Clock::time_point until = std::max(slot, pausedUntil_);
-    if (Clock::now() >= until) return;
-    wake_.wait_until(lock, until);
+    if (clock_.Now() >= until) return;
+    clock_.WaitUntil(lock, wake_, until);
   }
 }
 
 void RateGate::Throttled(milliseconds pause) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = clock_.Now();
     // Workers throttled together by one burst slow the pace once: a throttle
     // met while an earlier one's pause still holds only lengthens the pause.
     if (now >= pausedUntil_) {

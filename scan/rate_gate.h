@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "query/polite_wait.h"
+#include "scan/gate_clock.h"
 
 namespace dalvex {
 
@@ -18,8 +19,9 @@ class RateGate final : public RequestGate {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // `requestsPerSecond` 0 or less: no cap until the service throttles.
-  explicit RateGate(double requestsPerSecond);
+  // `requestsPerSecond` 0 or less: no cap until the service throttles. The
+  // gate keeps `clock`'s time (tests move it by hand).
+  explicit RateGate(double requestsPerSecond, GateClock& clock = SteadyGateClock());
 
   void BeforeRequest() override;
   void Throttled(std::chrono::milliseconds pause) override;
@@ -32,6 +34,7 @@ class RateGate final : public RequestGate {
   Clock::duration Spacing() const;
 
  private:
+  GateClock& clock_;
   const Clock::duration base_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
