@@ -10,19 +10,20 @@
 #include <vector>
 
 #include "cli/exit_code.h"
-#include "scan/fund_history_fetch.h"
-#include "cli/fund_listing.h"
 #include "cli/interrupt.h"
 #include "cli/plot_file.h"
 #include "cli/plot_target.h"
-#include "scan/fetch_pool.h"
 #include "cli/scan_options.h"
 #include "cli/scan_output.h"
-#include "cli/scan_result.h"
-#include "cli/scan_row_spill.h"
-#include "cli/store_freshness.h"
 #include "query/fund_service.h"
 #include "query/page_fetch.h"
+#include "scan/fetch_pool.h"
+#include "scan/fund_history_fetch.h"
+#include "scan/fund_listing.h"
+#include "scan/scan_collector.h"
+#include "scan/scan_plan.h"
+#include "scan/scan_result.h"
+#include "scan/scan_row_spill.h"
 #include "store/history_store.h"
 #include "store/store_path.h"
 #include "text/encoding.h"
@@ -71,30 +72,6 @@ class ScanProgress {
   bool shown_ = false;
 };
 
-// The row of one fund; `countedDays` receives the days it counted.
-ScanRow RowOf(const FundListing& fund, const FetchedHistory& history, const ScanOptions& options,
-              HistoryDays& countedDays) {
-  countedDays.clear();
-  switch (history.kind) {
-    case FetchedKind::kHistory:
-      return RowFromHistory(fund, history.days, options.from, options.to, options.minimumDays,
-                            &countedDays);
-    case FetchedKind::kMoneyFund: {
-      ScanRow row;
-      row.fund = fund;
-      row.status = ScanStatus::kMoneyFund;
-      return row;
-    }
-    case FetchedKind::kFailed:
-      break;
-  }
-  ScanRow row;
-  row.fund = fund;
-  row.status = ScanStatus::kFailed;
-  row.failure = history.failure;
-  return row;
-}
-
 // The fund list, whole, or why not.
 std::optional<FundListings> FetchListing(const FundService& service, std::string& failure) {
   const PageAnswer answer = FetchQueryPageWithRetry(
@@ -126,40 +103,6 @@ std::int64_t UtcSecondsNow() {
       .count();
 }
 
-// The store as the scan uses it: a money-market fund is kept as a fund
-// without days whose source is none (the service has no net-value series
-// for it); any other history keeps its source.
-StoredFund ToStored(const std::string& code, const FetchedHistory& history, std::int64_t now) {
-  StoredFund stored;
-  stored.code = code;
-  stored.fetchedAt = now;
-  stored.source = history.kind == FetchedKind::kMoneyFund ? HistorySource::kNone : history.source;
-  if (history.kind == FetchedKind::kHistory) stored.days = history.days;
-  return stored;
-}
-
-// The stored fund under `code` in the store's list (ordered by code), or
-// nullptr.
-const StoredFundSummary* FindStored(const std::vector<StoredFundSummary>& stored,
-                                    std::string_view code) {
-  const auto found = std::lower_bound(
-      stored.begin(), stored.end(), code,
-      [](const StoredFundSummary& fund, std::string_view c) { return fund.code < c; });
-  return found != stored.end() && found->code == code ? &*found : nullptr;
-}
-
-FetchedHistory FromStored(StoredFund stored) {
-  FetchedHistory history;
-  history.source = stored.source;
-  if (stored.source == HistorySource::kNone && stored.days.empty()) {
-    history.kind = FetchedKind::kMoneyFund;
-  } else {
-    history.kind = FetchedKind::kHistory;
-    history.days = std::move(stored.days);
-  }
-  return history;
-}
-
 // The scan's two pictures: every counted day pooled per weekday, and the
 // funds' p-values against the uniform line.
 std::vector<PlotPanel> ScanPanels(const ScanRanking& ranking, const ScanSummary& summary) {
@@ -182,202 +125,10 @@ std::vector<PlotPanel> ScanPanels(const ScanRanking& ranking, const ScanSummary&
   return {LayoutWeekdayChart(pooled), LayoutPValueHistogram(pValues, title)};
 }
 
-int Scan(const ScanOptions& options, const CliStreams& streams) {
-  // A chart that could not be written is told before anything is fetched.
-  if (!options.plotPath.empty()) {
-    const std::string failure = CheckPlotTarget(options.plotPath, 2);
-    if (!failure.empty()) {
-      streams.err << "dalvex-cli scan: " << failure << '\n';
-      return kExitUsage;
-    }
-  }
-  // The store first: one that cannot be used ends the call before anything
-  // is fetched, and the file is left as it was.
-  std::unique_ptr<HistoryStore> store;
-  std::vector<StoredFundSummary> stored;  // ordered by code
-  if (!options.noStore) {
-    const std::filesystem::path path =
-        options.storePath.empty() ? DefaultStorePath() : std::filesystem::path(options.storePath);
-    if (path.empty()) {
-      streams.err << "dalvex-cli scan: no place for the history store (HOME is not set); "
-                     "name one with --store PATH or use --no-store\n";
-      return kExitUsage;
-    }
-    StoreOpen opened = OpenHistoryStore(path);
-    if (!opened.store) {
-      streams.err << "dalvex-cli scan: the history store " << path.string()
-                  << " cannot be used: " << StoreErrorText(opened.error) << '\n';
-      return kExitUsage;
-    }
-    store = std::move(opened.store);
-    StoreList list = store->List();
-    if (!list.error.ok()) {
-      streams.err << "dalvex-cli scan: the history store " << path.string()
-                  << " cannot be read: " << StoreErrorText(list.error) << '\n';
-      return kExitUsage;
-    }
-    stored = std::move(list.funds);
-  }
-  // Each finished row goes to a temporary file at once and only its key
-  // stays in memory; a folder that cannot hold the file is told before any
-  // request.
-  std::string spillFailure;
-  const std::unique_ptr<ScanRowSpill> spill = ScanRowSpill::Open(spillFailure);
-  if (!spill) {
-    streams.err << "dalvex-cli scan: " << spillFailure << '\n';
-    return kExitFailure;
-  }
-  const std::int64_t now = UtcSecondsNow();
-
-  FundService service = options.serviceBase.empty()
-                            ? RealFundService()
-                            : FundServiceAt(Utf8ToAnsi(options.serviceBase));
-  service.route.proxy = options.proxy;
-  if (!options.keepTrying) service.route.breaker = std::make_shared<DeadServiceBreaker>();
-  std::string failure;
-  std::optional<FundListings> listing = FetchListing(service, failure);
-  if (!listing) {
-    streams.err << "dalvex-cli scan: " << failure << '\n';
-    return kExitRequestFailed;
-  }
-  FundChoice choice;
-  choice.type = options.type;
-  choice.codes = options.codes;
-  choice.limit = options.limit;
-  std::vector<std::string> notListed;
-  const FundListings chosen = ChooseFunds(*listing, choice, &notListed);
-  if (chosen.size() == 0 && notListed.empty() && !options.type.empty()) {
-    streams.err << "dalvex-cli scan: no fund in the list is of type " << options.type
-                << "; the list's types: " << TypesText(*listing) << '\n';
-    return kExitUsage;
-  }
-  listing.reset();
-  const std::size_t asked = chosen.size() + notListed.size();
-  // Funds whose stored history is fresh are counted from the store; the
-  // others are asked for. Both lists hold places in `chosen`.
-  std::vector<std::size_t> funds;
-  std::vector<std::size_t> fromStore;
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    const StoredFundSummary* const found = FindStored(stored, chosen.Code(i));
-    const bool fresh = !options.refresh && found != nullptr &&
-                       StoredIsFresh(found->newestDay, found->fetchedAt, now, options.maxAgeDays);
-    (fresh ? fromStore : funds).push_back(i);
-  }
-  stored = {};
-
-  ScanRanking ranking;
-  HistoryDays countedDays;
-  const auto keep = [&](const ScanRow& row) {
-    const std::optional<std::uint64_t> record = spill->Append(row);
-    if (!record) return false;
-    ranking.Add(row, *record, countedDays);
-    return true;
-  };
-  bool spillFull = false;
-  std::size_t failed = 0;
-  std::string storeFailure;
-  ScanProgress progress(streams.err, streams.drawProgress || options.progress, asked);
-  bool interrupted = false;
-  // A code the list does not hold is told as such and never asked for.
-  for (const std::string& code : notListed) {
-    ScanRow row;
-    row.fund.code = code;
-    row.status = ScanStatus::kNotListed;
-    countedDays.clear();
-    if (!keep(row)) {
-      spillFull = true;
-      break;
-    }
-  }
-  for (const std::size_t place : fromStore) {
-    if (spillFull) break;
-    if (Interrupted()) {
-      interrupted = true;
-      break;
-    }
-    StoreLoad load = store->Load(chosen.Code(place));
-    if (!load.fund) {
-      // A record that no longer reads is asked for again.
-      funds.push_back(place);
-      continue;
-    }
-    ScanRow row = RowOf(chosen[place], FromStored(std::move(*load.fund)), options, countedDays);
-    row.fromStore = true;
-    if (!keep(row)) {
-      spillFull = true;
-      break;
-    }
-    progress.Update(ranking.size(), failed);
-  }
-
-  // The workers belong to the pool: however this loop is left, its
-  // destructor stops them and joins their threads.
-  const bool fetchAny = !funds.empty() && !spillFull && !interrupted;
-  FetchPool pool(fetchAny ? funds.size() : 0, options.jobs, options.rate,
-                 [&](std::size_t index, const RetryPolicy& retry) {
-                   return FetchWholeHistory(service, retry, std::string(chosen.Code(funds[index])));
-                 });
-  for (;;) {
-    bool timedOut = false;
-    std::optional<PooledFetch> fetched = pool.Next(std::chrono::milliseconds(200), timedOut);
-    if (!interrupted && Interrupted()) {
-      // Workers finish the fund in hand (no new request waits for its turn)
-      // and take no other.
-      interrupted = true;
-      pool.Stop();
-    }
-    if (!fetched) {
-      if (timedOut) continue;
-      break;
-    }
-    // Each fund's history is kept in its own transaction as soon as it
-    // arrives, so a scan killed at any moment keeps every fund it had.
-    if (store && fetched->history.kind != FetchedKind::kFailed && storeFailure.empty()) {
-      const StoreError saved = store->Save(ToStored(std::string(chosen.Code(funds[fetched->index])),
-                                                    fetched->history, UtcSecondsNow()));
-      if (!saved.ok()) storeFailure = StoreErrorText(saved);
-    }
-    const ScanRow row = RowOf(chosen[funds[fetched->index]], fetched->history, options, countedDays);
-    if (row.status == ScanStatus::kFailed) ++failed;
-    if (!spillFull && !keep(row)) {
-      // No room left for results: the workers stop as on an interrupt, and
-      // what was counted so far is told.
-      spillFull = true;
-      pool.Stop();
-    }
-    progress.Update(ranking.size(), failed);
-  }
-  progress.Update(ranking.size(), failed, true);
-  progress.Clear();
-
-  ScanSummary summary = ranking.Finish(options.fdr, static_cast<std::int64_t>(asked));
-  // A scan stopped for want of room is cut short like an interrupted one.
-  summary.interrupted = interrupted || spillFull;
-  int exitCode = interrupted                          ? kExitInterrupted
-                 : spillFull || !storeFailure.empty() ? kExitFailure
-                 : failed > 0                         ? kExitRequestFailed
-                 : summary.notListed > 0              ? kExitNoData
-                                                      : kExitOk;
-  // The chart before the results, so that the exit code the JSON gives
-  // counts a chart that could not be written.
-  if (!options.plotPath.empty()) {
-    const std::string failure = WritePlotFile(options.plotPath, ScanPanels(ranking, summary));
-    if (!failure.empty()) {
-      streams.err << "dalvex-cli scan: --plot " << options.plotPath << ": " << failure << '\n';
-      if (exitCode != kExitInterrupted) exitCode = kExitFailure;
-    }
-  }
-  // The rows in the ranking's order, read back from the spill one at a
-  // time.
-  const EachScanRow eachRow = [&](const ScanRowVisitor& visit) {
-    for (const ScanKey& key : ranking.keys()) {
-      std::optional<ScanRow> row = spill->Read(key.record);
-      if (!row) return false;
-      row->qValue = key.qValue;
-      visit(*row);
-    }
-    return true;
-  };
+// The rows and the summary in the chosen format; false (told on standard
+// error) when they could not be read back or written.
+bool WriteResults(const ScanOptions& options, const CliStreams& streams,
+                  const EachScanRow& eachRow, const ScanSummary& summary, int exitCode) {
   bool written = false;
   switch (options.format) {
     case OutputFormat::kTable:
@@ -393,28 +144,241 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   streams.out.flush();
   if (!written) {
     streams.err << "dalvex-cli scan: the results could not be read back from the temporary file\n";
-    return kExitFailure;
+    return false;
   }
   if (!streams.out) {
     streams.err << "dalvex-cli scan: the output could not be written\n";
+    return false;
+  }
+  return true;
+}
+
+// A chart that could not be written is told before anything is fetched.
+std::optional<int> CheckPlotBeforeScan(const ScanOptions& options, const CliStreams& streams) {
+  if (options.plotPath.empty()) return std::nullopt;
+  const std::string failure = CheckPlotTarget(options.plotPath, 2);
+  if (failure.empty()) return std::nullopt;
+  streams.err << "dalvex-cli scan: " << failure << '\n';
+  return kExitUsage;
+}
+
+struct OpenedStore {
+  std::unique_ptr<HistoryStore> store;  // null with --no-store
+  std::vector<StoredFundSummary> stored;  // ordered by code
+};
+
+// The store first: one that cannot be used ends the call before anything
+// is fetched, and the file is left as it was. Nothing, or the exit code.
+std::optional<int> OpenStoreFor(const ScanOptions& options, const CliStreams& streams,
+                                OpenedStore& opened) {
+  if (options.noStore) return std::nullopt;
+  const std::filesystem::path path =
+      options.storePath.empty() ? DefaultStorePath() : std::filesystem::path(options.storePath);
+  if (path.empty()) {
+    streams.err << "dalvex-cli scan: no place for the history store (HOME is not set); "
+                   "name one with --store PATH or use --no-store\n";
+    return kExitUsage;
+  }
+  StoreOpen open = OpenHistoryStore(path);
+  if (!open.store) {
+    streams.err << "dalvex-cli scan: the history store " << path.string()
+                << " cannot be used: " << StoreErrorText(open.error) << '\n';
+    return kExitUsage;
+  }
+  StoreList list = open.store->List();
+  if (!list.error.ok()) {
+    streams.err << "dalvex-cli scan: the history store " << path.string()
+                << " cannot be read: " << StoreErrorText(list.error) << '\n';
+    return kExitUsage;
+  }
+  opened.store = std::move(open.store);
+  opened.stored = std::move(list.funds);
+  return std::nullopt;
+}
+
+FundService ServiceFor(const ScanOptions& options) {
+  FundService service = options.serviceBase.empty()
+                            ? RealFundService()
+                            : FundServiceAt(Utf8ToAnsi(options.serviceBase));
+  service.route.proxy = options.proxy;
+  if (!options.keepTrying) service.route.breaker = std::make_shared<DeadServiceBreaker>();
+  return service;
+}
+
+struct ChosenFunds {
+  FundListings listed;                // the chosen funds the list holds, in its order
+  std::vector<std::string> notListed;  // codes asked for that it does not hold
+  std::size_t asked() const { return listed.size() + notListed.size(); }
+};
+
+// The fund list, then the funds the options choose from it. Nothing, or the
+// exit code.
+std::optional<int> ChooseFromList(const FundService& service, const ScanOptions& options,
+                                  const CliStreams& streams, ChosenFunds& chosen) {
+  std::string failure;
+  const std::optional<FundListings> listing = FetchListing(service, failure);
+  if (!listing) {
+    streams.err << "dalvex-cli scan: " << failure << '\n';
+    return kExitRequestFailed;
+  }
+  FundChoice choice;
+  choice.type = options.type;
+  choice.codes = options.codes;
+  choice.limit = options.limit;
+  chosen.listed = ChooseFunds(*listing, choice, &chosen.notListed);
+  if (chosen.listed.size() == 0 && chosen.notListed.empty() && !options.type.empty()) {
+    streams.err << "dalvex-cli scan: no fund in the list is of type " << options.type
+                << "; the list's types: " << TypesText(*listing) << '\n';
+    return kExitUsage;
+  }
+  return std::nullopt;
+}
+
+// The codes the list does not hold, then the fresh funds of the store. A
+// stored record that no longer reads joins `toFetch`. True when the scan
+// was interrupted.
+bool CountWithoutAsking(const ChosenFunds& chosen, const ScanPlan& plan, HistoryStore* store,
+                        ScanCollector& collector, ScanProgress& progress,
+                        std::vector<std::size_t>& toFetch) {
+  for (const std::string& code : chosen.notListed) {
+    if (!collector.TakeNotListed(code)) return false;
+  }
+  for (const std::size_t place : plan.fromStore) {
+    if (Interrupted()) return true;
+    StoreLoad load = store->Load(chosen.listed.Code(place));
+    if (!load.fund) {
+      toFetch.push_back(place);
+      continue;
+    }
+    if (!collector.TakeStored(chosen.listed[place], std::move(*load.fund))) return false;
+    progress.Update(collector.kept(), collector.failed());
+  }
+  return false;
+}
+
+// Fetches the funds at `toFetch` with the options' workers and rate, each
+// handed to the collector as it arrives. True when the scan was
+// interrupted.
+bool FetchAndCollect(const FundService& service, const ScanOptions& options,
+                     const FundListings& listed, const std::vector<std::size_t>& toFetch,
+                     ScanCollector& collector, ScanProgress& progress) {
+  bool interrupted = false;
+  // The workers belong to the pool: however this loop is left, its
+  // destructor stops them and joins their threads.
+  FetchPool pool(toFetch.size(), options.jobs, options.rate,
+                 [&](std::size_t index, const RetryPolicy& retry) {
+                   return FetchWholeHistory(service, retry, std::string(listed.Code(toFetch[index])));
+                 });
+  for (;;) {
+    bool timedOut = false;
+    // The wait is cut short now and then to notice a Ctrl-C (set by a
+    // signal handler, which cannot wake the pool) and to draw the progress.
+    std::optional<PooledFetch> fetched = pool.Next(std::chrono::milliseconds(200), timedOut);
+    if (!interrupted && Interrupted()) {
+      // Workers finish the fund in hand (no new request waits for its turn)
+      // and take no other.
+      interrupted = true;
+      pool.Stop();
+    }
+    if (!fetched) {
+      if (timedOut) continue;
+      break;
+    }
+    const bool kept =
+        collector.TakeFetched(listed[toFetch[fetched->index]], fetched->history, UtcSecondsNow());
+    // No room left for results: the workers stop as on an interrupt, and
+    // what was counted so far is told.
+    if (!kept) pool.Stop();
+    progress.Update(collector.kept(), collector.failed());
+  }
+  return interrupted;
+}
+
+// The chart, then the results in the chosen format, then what went wrong;
+// the exit code.
+int Report(const ScanOptions& options, const CliStreams& streams, ScanCollector& collector,
+           bool interrupted, std::size_t asked) {
+  const bool spillFull = collector.spillFull();
+  const bool storeFailed = !collector.storeFailure().empty();
+  ScanSummary summary = collector.Finish(options.fdr, static_cast<std::int64_t>(asked));
+  // A scan stopped for want of room is cut short like an interrupted one.
+  summary.interrupted = interrupted || spillFull;
+  int exitCode = interrupted                    ? kExitInterrupted
+                 : spillFull || storeFailed     ? kExitFailure
+                 : collector.failed() > 0       ? kExitRequestFailed
+                 : summary.notListed > 0        ? kExitNoData
+                                                : kExitOk;
+  // The chart before the results, so that the exit code the JSON gives
+  // counts a chart that could not be written.
+  if (!options.plotPath.empty()) {
+    const std::string failure =
+        WritePlotFile(options.plotPath, ScanPanels(collector.ranking(), summary));
+    if (!failure.empty()) {
+      streams.err << "dalvex-cli scan: --plot " << options.plotPath << ": " << failure << '\n';
+      if (exitCode != kExitInterrupted) exitCode = kExitFailure;
+    }
+  }
+  if (!WriteResults(options, streams, collector.RowsInOrder(), summary, exitCode)) {
     return kExitFailure;
   }
-  if (!storeFailure.empty()) {
+  if (storeFailed) {
     // The counting went on; what was stored before the failure stays.
-    streams.err << "dalvex-cli scan: the history store could not keep more funds: " << storeFailure
-                << '\n';
+    streams.err << "dalvex-cli scan: the history store could not keep more funds: "
+                << collector.storeFailure() << '\n';
   }
   if (spillFull) {
     streams.err << "dalvex-cli scan: no room left for the results in the temporary folder; "
                    "the scan stopped after "
-                << ranking.size() << " funds\n";
+                << collector.kept() << " funds\n";
   }
-  if (failed > 0) streams.err << "dalvex-cli scan: " << failed << " 只基金的历史无法取得\n";
+  if (collector.failed() > 0) {
+    streams.err << "dalvex-cli scan: " << collector.failed() << " 只基金的历史无法取得\n";
+  }
   if (interrupted) {
-    streams.err << "dalvex-cli scan: 已中断，只统计了 " << ranking.size() << " / " << asked
+    streams.err << "dalvex-cli scan: 已中断，只统计了 " << collector.kept() << " / " << asked
                 << " 只基金\n";
   }
   return exitCode;
+}
+
+int Scan(const ScanOptions& options, const CliStreams& streams) {
+  if (const std::optional<int> exit = CheckPlotBeforeScan(options, streams)) return *exit;
+  OpenedStore opened;
+  if (const std::optional<int> exit = OpenStoreFor(options, streams, opened)) return *exit;
+  // Each finished row goes to a temporary file at once and only its key
+  // stays in memory; a folder that cannot hold the file is told before any
+  // request.
+  std::string spillFailure;
+  const std::unique_ptr<ScanRowSpill> spill = ScanRowSpill::Open(spillFailure);
+  if (!spill) {
+    streams.err << "dalvex-cli scan: " << spillFailure << '\n';
+    return kExitFailure;
+  }
+  const std::int64_t now = UtcSecondsNow();
+  const FundService service = ServiceFor(options);
+  ChosenFunds chosen;
+  if (const std::optional<int> exit = ChooseFromList(service, options, streams, chosen)) {
+    return *exit;
+  }
+  const ScanPlan plan =
+      PlanScan(chosen.listed, opened.stored, {options.refresh, options.maxAgeDays}, now);
+  opened.stored = {};
+
+  ScanCollector collector(opened.store.get(), *spill,
+                          {options.from, options.to, options.minimumDays});
+  ScanProgress progress(streams.err, streams.drawProgress || options.progress, chosen.asked());
+  std::vector<std::size_t> toFetch = plan.toFetch;
+  bool interrupted =
+      CountWithoutAsking(chosen, plan, opened.store.get(), collector, progress, toFetch);
+  if (!interrupted && !collector.spillFull() && !toFetch.empty()) {
+    interrupted = FetchAndCollect(service, options, chosen.listed, toFetch, collector, progress);
+  }
+  // A Ctrl-C after the last stored fund was counted still ends the scan as
+  // interrupted, whether or not any fund was left to fetch.
+  interrupted = interrupted || Interrupted();
+  progress.Update(collector.kept(), collector.failed(), true);
+  progress.Clear();
+  return Report(options, streams, collector, interrupted, chosen.asked());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <limits>
 #include <sstream>
 
-#include "cli/fund_listing.h"
+#include "scan/fund_listing.h"
 
 namespace dalvex {
 

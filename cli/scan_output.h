@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "cli/scan_options.h"
-#include "cli/scan_result.h"
+#include "scan/scan_result.h"
 
 namespace dalvex {
 

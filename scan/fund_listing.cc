@@ -1,4 +1,4 @@
-#include "cli/fund_listing.h"
+#include "scan/fund_listing.h"
 
 #include <nlohmann/json.hpp>
 

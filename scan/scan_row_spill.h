@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/scan_result.h"
+#include "scan/scan_result.h"
 
 namespace dalvex {
 

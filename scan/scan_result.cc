@@ -1,4 +1,4 @@
-#include "cli/scan_result.h"
+#include "scan/scan_result.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "cli/scan_row_spill.h"
+#include "scan/scan_row_spill.h"
 
 #include <signal.h>
 #include <sys/resource.h>

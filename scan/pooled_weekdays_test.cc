@@ -1,4 +1,4 @@
-#include "cli/pooled_weekdays.h"
+#include "scan/pooled_weekdays.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/store_freshness.h"
+#include "scan/store_freshness.h"
 
 namespace dalvex {
 

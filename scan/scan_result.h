@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/fund_listing.h"
-#include "cli/pooled_weekdays.h"
+#include "scan/fund_listing.h"
+#include "scan/pooled_weekdays.h"
 #include "query/history_day.h"
 #include "query/weekday_counts.h"
 #include "query/weekday_statistics.h"
