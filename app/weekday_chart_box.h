@@ -1,8 +1,7 @@
 #pragma once
-// The weekday chart beside the form: the layout of chart/weekday_chart.h
-// stretched onto the widget's rectangle and drawn with FLTK's own drawing
-// calls (bars, the 50% line, whiskers, axes, texts in the window's Chinese
-// font). It starts with its axes alone; ShowTallies draws a query's counts,
+// The weekday chart beside the form: the layout of chart/weekday_chart.h,
+// as a display list, stretched onto the widget's rectangle and painted with
+// FLTK's own drawing calls (app/fltk_chart_painter.h). It starts with its axes alone; ShowTallies draws a query's counts,
 // Clear goes back to the axes.
 
 #include <FL/Fl_Widget.H>

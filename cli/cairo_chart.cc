@@ -2,7 +2,7 @@
 
 #include <pango/pangocairo.h>
 
-#include "chart/chart_palette.h"
+#include <variant>
 
 namespace dalvex {
 
@@ -29,15 +29,15 @@ void StrokeLine(cairo_t* cr, const ChartLine& line, ChartColour colour, double w
   cairo_stroke(cr);
 }
 
-void DrawText(cairo_t* cr, const ChartText& text) {
+void DrawText(cairo_t* cr, const PlacedText& placed) {
+  const ChartText& text = placed.text;
   if (text.utf8.empty()) return;
   PangoLayout* layout = pango_cairo_create_layout(cr);
   if (layout == nullptr) return;
   PangoFontDescription* font = pango_font_description_from_string(kFontFamilies);
   // Absolute size: in user units, whatever the resolution.
   pango_font_description_set_absolute_size(font, text.size * PANGO_SCALE);
-  if (text.role == ChartTextRole::kTitle)
-    pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+  if (placed.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
   // pango wants valid UTF-8; it replaces what is not.
@@ -60,88 +60,31 @@ void DrawText(cairo_t* cr, const ChartText& text) {
   x -= static_cast<double>(logical.x) / PANGO_SCALE;
   const double y = text.anchor.y - height / 2 - static_cast<double>(logical.y) / PANGO_SCALE;
 
-  SetColour(cr, text.role == ChartTextRole::kNote ? kHalfLineColour : kInkColour);
+  SetColour(cr, placed.colour);
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout);
   g_object_unref(layout);
 }
 
-void DrawBar(cairo_t* cr, const WeekdayBar& bar) {
-  if (!bar.hasDays) return;
-  FillRect(cr, bar.rise, kRiseColour);
-  FillRect(cr, bar.fall, kFallColour);
-}
-
-void DrawWhisker(cairo_t* cr, const WeekdayBar& bar) {
-  if (!bar.hasWhisker) return;
-  for (const ChartLine* line : {&bar.whisker, &bar.highCap, &bar.lowCap}) {
-    StrokeLine(cr, *line, kInkColour, 1.5);
-  }
-}
-
 }  // namespace
 
-void DrawWeekdayChart(cairo_t* cr, const WeekdayChartLayout& layout) {
+void PaintChart(cairo_t* cr, const ChartDisplay& display) {
   cairo_save(cr);
-  FillRect(cr, {0, 0, layout.width, layout.height}, kPaperColour);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-
-  for (const WeekdayBar& bar : layout.bars) DrawBar(cr, bar);
-  if (layout.halfLine) {
-    const double dashes[] = {6, 4};
-    cairo_set_dash(cr, dashes, 2, 0);
-    StrokeLine(cr, *layout.halfLine, kHalfLineColour, 1);
-    cairo_set_dash(cr, nullptr, 0, 0);
-  }
-  for (const WeekdayBar& bar : layout.bars) DrawWhisker(cr, bar);
-
-  StrokeLine(cr, layout.xAxis, kInkColour, 1);
-  StrokeLine(cr, layout.yAxis, kInkColour, 1);
-  for (const ChartLine& tick : layout.ticks) StrokeLine(cr, tick, kInkColour, 1);
-  for (const ChartText& label : layout.tickLabels) DrawText(cr, label);
-
-  for (const LegendEntry& entry : layout.legend) {
-    switch (entry.mark) {
-      case LegendMark::kRise:
-        FillRect(cr, entry.swatch, kRiseColour);
-        break;
-      case LegendMark::kFall:
-        FillRect(cr, entry.swatch, kFallColour);
-        break;
-      case LegendMark::kInterval:
-        StrokeLine(cr, entry.whisker, kInkColour, 1.5);
-        break;
+  for (const DisplayItem& item : display.items) {
+    if (const auto* rect = std::get_if<FilledRect>(&item)) {
+      FillRect(cr, rect->rect, rect->colour);
+    } else if (const auto* line = std::get_if<StrokedLine>(&item)) {
+      if (line->dashed) {
+        const double dashes[] = {kDashLength, kDashGap};
+        cairo_set_dash(cr, dashes, 2, 0);
+      }
+      StrokeLine(cr, line->line, line->colour, line->width);
+      if (line->dashed) cairo_set_dash(cr, nullptr, 0, 0);
+    } else if (const auto* text = std::get_if<PlacedText>(&item)) {
+      DrawText(cr, *text);
     }
-    DrawText(cr, entry.label);
   }
-
-  DrawText(cr, layout.title);
-  for (const WeekdayBar& bar : layout.bars) {
-    DrawText(cr, bar.caption);
-    DrawText(cr, bar.dayCount);
-  }
-  if (layout.note) DrawText(cr, *layout.note);
-  cairo_restore(cr);
-}
-
-void DrawPValueHistogram(cairo_t* cr, const PValueHistogramLayout& layout) {
-  cairo_save(cr);
-  FillRect(cr, {0, 0, layout.width, layout.height}, kPaperColour);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  for (const ChartRect& bin : layout.bins) FillRect(cr, bin, kHistogramColour);
-  if (layout.uniformLine) {
-    const double dashes[] = {6, 4};
-    cairo_set_dash(cr, dashes, 2, 0);
-    StrokeLine(cr, *layout.uniformLine, kInkColour, 1.5);
-    cairo_set_dash(cr, nullptr, 0, 0);
-  }
-  StrokeLine(cr, layout.xAxis, kInkColour, 1);
-  StrokeLine(cr, layout.yAxis, kInkColour, 1);
-  for (const ChartLine& tick : layout.ticks) StrokeLine(cr, tick, kInkColour, 1);
-  for (const ChartText& label : layout.tickLabels) DrawText(cr, label);
-  DrawText(cr, layout.title);
-  DrawText(cr, layout.legend);
-  if (layout.note) DrawText(cr, *layout.note);
   cairo_restore(cr);
 }
 

@@ -56,7 +56,7 @@ std::string DrawPanels(cairo_surface_t* surface, const std::vector<PlotPanel>& c
   for (const PlotPanel& chart : charts) {
     cairo_save(cr);
     if (!pagePerPanel) cairo_translate(cr, 0, top);
-    std::visit([cr](const auto& layout) { DrawChart(cr, layout); }, chart);
+    std::visit([cr](const auto& layout) { PaintChart(cr, DisplayChart(layout)); }, chart);
     cairo_restore(cr);
     if (pagePerPanel) cairo_show_page(cr);
     top += kChartHeight;

@@ -1,10 +1,8 @@
 #include "cli/plot_input.h"
 
-#include <cstddef>
-
 #include "cli/table_output.h"
+#include "present/chart_from_tallies.h"
 #include "query/status_text.h"
-#include "query/weekday_statistics.h"
 #include "text/encoding.h"
 
 namespace dalvex {
@@ -16,16 +14,7 @@ ChartInput ChartInputFor(const std::string& code, const std::string& from, const
   // apart; the form's name label keeps only its Chinese characters.
   const std::string name = AnsiToUtf8(result.listName.empty() ? result.name : result.listName);
   input.titleUtf8 = (name.empty() ? code : name + "（" + code + "）") + "  " + RangeText(from, to);
-  for (std::size_t i = 0; i < 5; ++i) {
-    const WeekdayTally& tally = result.tallies[i];
-    ChartWeekday& weekday = input.weekdays[i];
-    weekday.rises = tally.rises;
-    weekday.falls = tally.falls;
-    const ShareInterval interval =
-        WilsonInterval(tally.rises, static_cast<std::int64_t>(tally.rises) + tally.falls);
-    weekday.intervalLow = interval.low;
-    weekday.intervalHigh = interval.high;
-  }
+  input.weekdays = ChartWeekdaysOf(result.tallies);
   if (result.CountedDays() == 0) {
     // A finished query that counted nothing had only days without a rise
     // or fall; any other outcome is told by its status line.

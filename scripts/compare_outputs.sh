@@ -56,6 +56,13 @@ compare() {
     [[ -e "$file" ]] || continue
     local other="$work/after.${file#"$work"/before.}"
     compared=$((compared + 1))
+    if [[ $file == *.pdf ]]; then
+      # A PDF carries the moment it was made; everything else must match.
+      if cmp -s <(grep -av /CreationDate "$file") <(grep -av /CreationDate "$other"); then
+        rm -f "$file" "$other"
+        continue
+      fi
+    fi
     if ! cmp -s "$file" "$other"; then
       differing=$((differing + 1))
       echo "DIFFERS: $name (${file##*/})"
@@ -73,6 +80,7 @@ for shape in script json table; do
         --from 2020-10-01 --to 2021-03-31
     done
     compare "$shape $code plot" "$code" --service "$url" --plot "@SIDE@.chart.svg"
+    compare "$shape $code png" "$code" --service "$url" --plot "@SIDE@.chart.png" --from 2021-01-01
   done
   compare "$shape several" 110020 161725 000001 000009 --service "$url" --format json
 done
@@ -84,6 +92,7 @@ for format in table csv json; do
 done
 compare "scan range plot" scan --service "$market" --rate 0 --no-store --from 2021-01-01 \
   --plot "@SIDE@.scan.svg"
+compare "scan pdf" scan --service "$market" --rate 0 --no-store --plot "@SIDE@.scan.pdf"
 compare "scan type" scan --service "$market" --rate 0 --no-store --type "混合型-偏股" --format csv
 # The same store path for both sides in turn: fetched, then from the store.
 for side in before after; do rm -f "$work/$side.store"; done

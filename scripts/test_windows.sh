@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program and its tests (scripts/build_windows.sh)
 # and runs the test programs under Wine, in a fresh Wine prefix whose ANSI
-# code page is 936 (the automation rules depend on it): the text/, web/ and
-# query/ suites from the same sources as on Linux, and the tests of the
-# Windows side of platform/ and of the window's chart drawing (app/win32/);
+# code page is 936 (the automation rules depend on it): the text/, web/,
+# query/, chart/ and present/ suites from the same sources as on Linux, and
+# the tests of the Windows side of platform/ and of the window's chart
+# drawing (app/win32/);
 # then, on a private virtual X server, the suites that make windows (Enter in
 # the window's edit boxes) and the window's end-to-end steps.
 # Any failing suite fails the script. Prints one line per suite and, last,
@@ -155,7 +156,7 @@ run_suite() {
 echo "=== windows: test suites under Wine"
 mapfile -t suites < <(cd "$BUILD_DIR" &&
   # (dalvex_under_test.exe is the program for the end-to-end steps below.)
-  find text web query platform app -name '*_test.exe' ! -name dalvex_under_test.exe -type f |
+  find text web query chart present platform app -name '*_test.exe' ! -name dalvex_under_test.exe -type f |
     sort | grep -vxF -f <(printf '%s\n' "${display_suites[@]}"))
 if ((${#suites[@]} == 0)); then
   echo "no cross-built test programs found in $BUILD_DIR" >&2

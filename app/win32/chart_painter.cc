@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "app/win32/chinese_font.h"
-#include "chart/chart_palette.h"
 
 namespace dalvex {
 
@@ -13,8 +13,8 @@ namespace {
 // The smallest size a text is shrunk to when it is wider than its room.
 constexpr int kSmallestFontPixels = 7;
 // The 50% line's dashes: six pixels drawn, four left out.
-constexpr int kDashPixels = 6;
-constexpr int kGapPixels = 4;
+constexpr int kDashPixels = static_cast<int>(kDashLength);
+constexpr int kGapPixels = static_cast<int>(kDashGap);
 
 COLORREF Colour(ChartColour colour) { return RGB(colour.red, colour.green, colour.blue); }
 
@@ -45,8 +45,8 @@ void FillChartRect(HDC dc, const ChartFrame& frame, const ChartRect& rect, Chart
 // A line `pixels` wide with flat ends, from one end to the other. A straight
 // line is filled as a rectangle, so its pixels are exactly where it lies; any
 // other is drawn with a pen.
-void StrokeLine(HDC dc, const ChartFrame& frame, const ChartLine& line, ChartColour colour,
-                int pixels) {
+void StrokeSolid(HDC dc, const ChartFrame& frame, const ChartLine& line, ChartColour colour,
+                 int pixels) {
   const int x0 = frame.PixelX(line.from.x);
   const int y0 = frame.PixelY(line.from.y);
   const int x1 = frame.PixelX(line.to.x);
@@ -71,20 +71,37 @@ void StrokeLine(HDC dc, const ChartFrame& frame, const ChartLine& line, ChartCol
   DeleteObject(pen);
 }
 
-// A horizontal dashed line, as the 50% line is.
-void DashHorizontal(HDC dc, const ChartFrame& frame, const ChartLine& line, ChartColour colour) {
+// A horizontal dashed line `pixels` high, as the 50% line is.
+void DashHorizontal(HDC dc, const ChartFrame& frame, const ChartLine& line, ChartColour colour,
+                    int pixels) {
   const int y = frame.PixelY(line.from.y);
   const int left = std::min(frame.PixelX(line.from.x), frame.PixelX(line.to.x));
   const int right = std::max(frame.PixelX(line.from.x), frame.PixelX(line.to.x));
   for (int x = left; x < right; x += kDashPixels + kGapPixels) {
-    FillPixels(dc, x, y, std::min(x + kDashPixels, right), y + 1, colour);
+    FillPixels(dc, x, y, std::min(x + kDashPixels, right), y + pixels, colour);
   }
 }
 
-// Whiskers at least two pixels wide, so they stand out from the axes.
-int WhiskerPixels(const ChartFrame& frame) { return std::max(2, frame.LinePixels(1.5)); }
+// A hairline is one pixel; a wider line at least two, so it stands out from
+// the axes.
+int LinePixels(const ChartFrame& frame, double width) {
+  return width <= 1 ? 1 : std::max(2, frame.LinePixels(width));
+}
 
-void DrawText(HDC dc, const ChartFrame& frame, const ChartText& text, const std::wstring& face) {
+// Only horizontal lines are dashed; any other is drawn solid.
+void StrokeLine(HDC dc, const ChartFrame& frame, const StrokedLine& stroked) {
+  const int pixels = LinePixels(frame, stroked.width);
+  const ChartLine& line = stroked.line;
+  if (stroked.dashed && frame.PixelY(line.from.y) == frame.PixelY(line.to.y)) {
+    DashHorizontal(dc, frame, line, stroked.colour, pixels);
+  } else {
+    StrokeSolid(dc, frame, line, stroked.colour, pixels);
+  }
+}
+
+void DrawText(HDC dc, const ChartFrame& frame, const PlacedText& placed,
+              const std::wstring& face) {
+  const ChartText& text = placed.text;
   const std::wstring wide = Wide(text.utf8);
   if (wide.empty()) return;
   const double room = text.maxWidth > 0 ? text.maxWidth * frame.ScaleX() : 0;
@@ -111,8 +128,7 @@ void DrawText(HDC dc, const ChartFrame& frame, const ChartText& text, const std:
 
   HGDIOBJ old = SelectObject(dc, font);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
-  const COLORREF oldColour =
-      SetTextColor(dc, Colour(text.role == ChartTextRole::kNote ? kHalfLineColour : kInkColour));
+  const COLORREF oldColour = SetTextColor(dc, Colour(placed.colour));
   const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
   TextOutW(dc, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(top)), wide.c_str(),
            static_cast<int>(wide.size()));
@@ -125,56 +141,22 @@ void DrawText(HDC dc, const ChartFrame& frame, const ChartText& text, const std:
 
 }  // namespace
 
-void PaintWeekdayChart(HDC dc, const ChartFrame& frame, const WeekdayChartLayout& layout,
-                       const std::wstring& fontFace) {
+void PaintChart(HDC dc, const ChartFrame& frame, const ChartDisplay& display,
+                const std::wstring& fontFace) {
   if (dc == nullptr) return;
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, static_cast<int>(frame.left), static_cast<int>(frame.top),
                     static_cast<int>(frame.left + frame.width),
                     static_cast<int>(frame.top + frame.height));
-  FillPixels(dc, static_cast<int>(frame.left), static_cast<int>(frame.top),
-             static_cast<int>(frame.left + frame.width), static_cast<int>(frame.top + frame.height),
-             kPaperColour);
-
-  for (const WeekdayBar& bar : layout.bars) {
-    if (!bar.hasDays) continue;
-    FillChartRect(dc, frame, bar.rise, kRiseColour);
-    FillChartRect(dc, frame, bar.fall, kFallColour);
-  }
-  if (layout.halfLine) DashHorizontal(dc, frame, *layout.halfLine, kHalfLineColour);
-  for (const WeekdayBar& bar : layout.bars) {
-    if (!bar.hasWhisker) continue;
-    for (const ChartLine* line : {&bar.whisker, &bar.highCap, &bar.lowCap}) {
-      StrokeLine(dc, frame, *line, kInkColour, WhiskerPixels(frame));
+  for (const DisplayItem& item : display.items) {
+    if (const auto* rect = std::get_if<FilledRect>(&item)) {
+      FillChartRect(dc, frame, rect->rect, rect->colour);
+    } else if (const auto* line = std::get_if<StrokedLine>(&item)) {
+      StrokeLine(dc, frame, *line);
+    } else if (const auto* text = std::get_if<PlacedText>(&item)) {
+      DrawText(dc, frame, *text, fontFace);
     }
   }
-
-  StrokeLine(dc, frame, layout.xAxis, kInkColour, 1);
-  StrokeLine(dc, frame, layout.yAxis, kInkColour, 1);
-  for (const ChartLine& tick : layout.ticks) StrokeLine(dc, frame, tick, kInkColour, 1);
-  for (const ChartText& label : layout.tickLabels) DrawText(dc, frame, label, fontFace);
-
-  for (const LegendEntry& entry : layout.legend) {
-    switch (entry.mark) {
-      case LegendMark::kRise:
-        FillChartRect(dc, frame, entry.swatch, kRiseColour);
-        break;
-      case LegendMark::kFall:
-        FillChartRect(dc, frame, entry.swatch, kFallColour);
-        break;
-      case LegendMark::kInterval:
-        StrokeLine(dc, frame, entry.whisker, kInkColour, WhiskerPixels(frame));
-        break;
-    }
-    DrawText(dc, frame, entry.label, fontFace);
-  }
-
-  DrawText(dc, frame, layout.title, fontFace);
-  for (const WeekdayBar& bar : layout.bars) {
-    DrawText(dc, frame, bar.caption, fontFace);
-    DrawText(dc, frame, bar.dayCount, fontFace);
-  }
-  if (layout.note) DrawText(dc, frame, *layout.note, fontFace);
   RestoreDC(dc, saved);
 }
 

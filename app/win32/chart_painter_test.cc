@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/chart_from_tallies.h"
+#include "present/chart_from_tallies.h"
 #include "app/win32/chinese_font.h"
 #include "testing/chart_pixel_checks.h"
 
@@ -101,7 +101,7 @@ TEST(ChartPainter, BarsAndWhiskersAreWhereTheCountsPutThem) {
     canvas.Fill({0x80, 0x80, 0x80});
     const ChartFrame frame = WindowFrame();
     const WeekdayChartLayout layout = ChartOfTallies(c.tallies);
-    PaintWeekdayChart(canvas.dc(), frame, layout, face);
+    PaintChart(canvas.dc(), frame, DisplayChart(layout), face);
     testing_support::ExpectChartShowsTallies(canvas.Reader(), PlotOf(frame, layout), c.tallies);
     testing_support::ExpectAxes(canvas.Reader(), PlotOf(frame, layout));
   }
@@ -113,7 +113,7 @@ TEST(ChartPainter, TheEmptyChartHasItsAxesOnPaperAndNoBar) {
   canvas.Fill(kRiseColour);  // any pixel left unpainted would count as a bar
   const ChartFrame frame = WindowFrame();
   const WeekdayChartLayout layout = AxesOnlyChart();
-  PaintWeekdayChart(canvas.dc(), frame, layout, ChineseFontFace());
+  PaintChart(canvas.dc(), frame, DisplayChart(layout), ChineseFontFace());
   testing_support::ExpectNoBars(canvas.Reader(), 10, 6, 492, 300);
   testing_support::ExpectAxes(canvas.Reader(), PlotOf(frame, layout));
   // The paper stops at the frame's edge: the clip holds.
@@ -129,9 +129,9 @@ TEST(ChartPainter, ADegenerateFrameOrNoDeviceContextPaintsNothingAndDoesNotFail)
   ChartFrame tiny;
   tiny.width = 0;
   tiny.height = 0;
-  PaintWeekdayChart(canvas.dc(), tiny, ChartOfTallies({{{1, 1}, {}, {}, {}, {}}}), L"");
+  PaintChart(canvas.dc(), tiny, DisplayChart(ChartOfTallies({{{1, 1}, {}, {}, {}, {}}})), L"");
   EXPECT_EQ(canvas.At(20, 20), kFallColour);
-  PaintWeekdayChart(nullptr, WindowFrame(), AxesOnlyChart(), L"");
+  PaintChart(nullptr, WindowFrame(), DisplayChart(AxesOnlyChart()), L"");
 }
 
 }  // namespace

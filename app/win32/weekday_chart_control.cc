@@ -1,6 +1,6 @@
 #include "app/win32/weekday_chart_control.h"
 
-#include "app/chart_from_tallies.h"
+#include "present/chart_from_tallies.h"
 #include "app/win32/chart_painter.h"
 
 namespace dalvex {
@@ -79,11 +79,11 @@ void WeekdayChartControl::Paint(HDC dc, const RECT& client) const {
   HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(dc, width, height) : nullptr;
   if (bitmap == nullptr) {
     if (memory != nullptr) DeleteDC(memory);
-    PaintWeekdayChart(dc, frame, layout_, fontFace_);
+    PaintChart(dc, frame, DisplayChart(layout_), fontFace_);
     return;
   }
   HGDIOBJ old = SelectObject(memory, bitmap);
-  PaintWeekdayChart(memory, frame, layout_, fontFace_);
+  PaintChart(memory, frame, DisplayChart(layout_), fontFace_);
   BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
   SelectObject(memory, old);
   DeleteObject(bitmap);

@@ -1,4 +1,4 @@
-#include "app/chart_from_tallies.h"
+#include "present/chart_from_tallies.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +14,10 @@ constexpr char kNoCountedDay[] = "没有统计到涨跌的交易日";
 
 }  // namespace
 
-ChartInput ChartInputFromTallies(const WeekdayTallies& tallies) {
-  ChartInput input;
-  input.emptyReasonUtf8 = kNoCountedDay;
+std::array<ChartWeekday, 5> ChartWeekdaysOf(const WeekdayTallies& tallies) {
+  std::array<ChartWeekday, 5> weekdays;
   for (std::size_t i = 0; i < tallies.size(); ++i) {
-    ChartWeekday& weekday = input.weekdays[i];
+    ChartWeekday& weekday = weekdays[i];
     weekday.rises = tallies[i].rises;
     weekday.falls = tallies[i].falls;
     // In 64 bits: two int32 counts never overflow the sum.
@@ -27,6 +26,13 @@ ChartInput ChartInputFromTallies(const WeekdayTallies& tallies) {
     weekday.intervalLow = interval.low;
     weekday.intervalHigh = interval.high;
   }
+  return weekdays;
+}
+
+ChartInput ChartInputFromTallies(const WeekdayTallies& tallies) {
+  ChartInput input;
+  input.emptyReasonUtf8 = kNoCountedDay;
+  input.weekdays = ChartWeekdaysOf(tallies);
   return input;
 }
 

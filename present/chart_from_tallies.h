@@ -1,14 +1,19 @@
 #pragma once
-// What the windows' weekday chart shows, made from the weekdays' counts: the
-// chart's input (chart/weekday_chart_input.h) with each weekday's rises,
-// falls and the 95% Wilson interval of its rise share, and the layout of the
-// chart before any query has ended (its axes alone).
+// One fund's weekday chart made from the weekdays' counts, for every front
+// end: each weekday's rises, falls and the 95% Wilson interval of its rise
+// share (chart/weekday_chart_input.h); the windows' chart of a query, and
+// their chart before any query has ended (its axes alone).
+
+#include <array>
 
 #include "chart/weekday_chart.h"
 #include "chart/weekday_chart_input.h"
 #include "query/weekday_counts.h"
 
 namespace dalvex {
+
+// Rises, falls and the interval of each weekday, [0] Monday. Never throws.
+std::array<ChartWeekday, 5> ChartWeekdaysOf(const WeekdayTallies& tallies);
 
 // Rises, falls and the interval per weekday; no title (the form shows the
 // fund's name beside the chart). Never throws.

@@ -1,4 +1,4 @@
-#include "app/chart_from_tallies.h"
+#include "present/chart_from_tallies.h"
 
 #include <gtest/gtest.h>
 
