@@ -1,10 +1,9 @@
 #include "query/query_fund.h"
 
-#include "query/data_script_history.h"
 #include "query/date_range.h"
 #include "query/fund_list.h"
 #include "query/fund_list_entry.h"
-#include "query/json_history.h"
+#include "query/history_fetch.h"
 #include "query/page_fetch.h"
 #include "query/status_text.h"
 #include "query/table_history.h"
@@ -110,10 +109,10 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
     view.ShowWeekdays(result.tallies);
     view.ShowStatus(FinalStatus(result));
     return result;
-  } else if (CollectDataScriptHistory(request, view, result) == ScriptOutcome::kNotUsable) {
-    FailedRequest historyFailure;
-    historyFailed = !CollectJsonHistory(request, view, result, historyFailure);
-    if (historyFailed && !result.fundListFailed) result.failure = historyFailure;
+  } else {
+    const HistoryFetch fetched = FetchHistory(request, view, result);
+    historyFailed = fetched.pagesFailed;
+    if (historyFailed && !result.fundListFailed) result.failure = fetched.failure;
   }
 
   result.tallies = TallyDays(result.days);

@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "query/data_script_history.h"
 #include "query/fund_view.h"
-#include "query/json_history.h"
+#include "query/history_fetch.h"
 #include "query/status_text.h"
 #include "text/encoding.h"
 #include "text/text_cut.h"
@@ -36,33 +35,29 @@ FetchedHistory FetchWholeHistory(const FundService& service, const RetryPolicy& 
     UnwatchedView view;
     const HistoryRequest request{service, Utf8ToAnsi(code), false, Text(), Text(), retry};
     QueryResult result;
-    const ScriptOutcome script = CollectDataScriptHistory(request, view, result);
-    if (script == ScriptOutcome::kMoneyFund) {
+    const HistoryFetch history = FetchHistory(request, view, result);
+    if (history.script == ScriptOutcome::kMoneyFund) {
       fetched.kind = FetchedKind::kMoneyFund;
-    } else if (script == ScriptOutcome::kCounted) {
+    } else if (history.script == ScriptOutcome::kCounted) {
       fetched.kind = FetchedKind::kHistory;
+    } else if (history.pagesFailed) {
+      fetched.failure = AnsiToUtf8(ConcatText(history.failure.what, Utf8Literal("："),
+                                              StatusLineText(history.failure.status)));
+    } else if (result.moneyFund && result.CountedDays() == 0) {
+      fetched.kind = FetchedKind::kMoneyFund;
+    } else if (result.days.empty()) {
+      // The script failed and the pages hold no day: nothing says the fund
+      // has no history, so it is a failure, asked for again next time,
+      // never an empty history kept as the truth.
+      fetched.failure =
+          AnsiToUtf8(ConcatText(Utf8Literal("基金数据脚本不可用："), result.scriptFailure,
+                                Utf8Literal("；历史净值没有数据")));
+    } else if (result.Completeness() != Completeness::kComplete) {
+      // Partial is never a whole history: the scan neither counts nor keeps it.
+      result.outcome = QueryOutcome::kDone;
+      fetched.failure = AnsiToUtf8(FinalStatus(result));
     } else {
-      FailedRequest failure;
-      const bool pagesArrived = CollectJsonHistory(request, view, result, failure);
-      if (!pagesArrived) {
-        fetched.failure =
-            AnsiToUtf8(ConcatText(failure.what, Utf8Literal("："), StatusLineText(failure.status)));
-      } else if (result.moneyFund && result.CountedDays() == 0) {
-        fetched.kind = FetchedKind::kMoneyFund;
-      } else if (result.days.empty()) {
-        // The script failed and the pages hold no day: nothing says the fund
-        // has no history, so it is a failure, asked for again next time,
-        // never an empty history kept as the truth.
-        fetched.failure = AnsiToUtf8(
-            ConcatText(Utf8Literal("基金数据脚本不可用："), result.scriptFailure,
-                       Utf8Literal("；历史净值没有数据")));
-      } else if (result.Completeness() != Completeness::kComplete) {
-        // Partial is never a whole history: the scan neither counts nor keeps it.
-        result.outcome = QueryOutcome::kDone;
-        fetched.failure = AnsiToUtf8(FinalStatus(result));
-      } else {
-        fetched.kind = FetchedKind::kHistory;
-      }
+      fetched.kind = FetchedKind::kHistory;
     }
     fetched.source = result.source;
     fetched.throttledAnswers = result.throttledAnswers;
