@@ -10,11 +10,15 @@
 #include <functional>
 #include <utility>
 
+#include "present/form_layout.h"
+
 namespace dalvex {
 
 class EditBox : public Fl_Input {
  public:
   EditBox(int x, int y, int width, int height);
+  // At a place of the form's table (present/form_layout.h).
+  explicit EditBox(const FormPlace& at) : EditBox(at.x, at.y, at.width, at.height) {}
 
   // Asked on every pointer event; true while the window is busy.
   void SetBusyQuery(std::function<bool()> isBusy) { isBusy_ = std::move(isBusy); }

@@ -13,11 +13,16 @@
 
 #include <FL/Fl_Box.H>
 
+#include "present/form_layout.h"
+
 namespace dalvex {
 
 class LabelBox : public Fl_Box {
  public:
   LabelBox(int x, int y, int width, int height, const char* caption = nullptr);
+  // At a place of the form's table (present/form_layout.h).
+  explicit LabelBox(const FormPlace& at, const char* caption = nullptr)
+      : LabelBox(at.x, at.y, at.width, at.height, caption) {}
 
   // Replaces the text (UTF-8, copied) and repaints the box.
   void SetText(const char* utf8);

@@ -31,6 +31,7 @@
 #include "app/edit_box.h"
 #include "app/label_box.h"
 #include "app/weekday_chart_box.h"
+#include "present/form_layout.h"
 #include "query/form_view.h"
 #include "text/text_types.h"
 
@@ -40,20 +41,19 @@ class MainWindow : public FormView {
  public:
   static constexpr int kLeft = 50;
   static constexpr int kTop = 50;
-  // The form keeps its own 413 x 308 pixels; the chart takes the room to its
-  // right.
-  static constexpr int kChartBoxLeft = 412;
-  static constexpr int kChartBoxTop = 4;
-  static constexpr int kChartBoxWidth = 492;
-  static constexpr int kChartBoxHeight = 300;
-  static constexpr int kWidth = kChartBoxLeft + kChartBoxWidth + 8;
-  static constexpr int kHeight = 308;
-  static constexpr int kCodeLength = 6;  // characters, not bytes
-  // The status line spans the window under the inputs, two lines high.
-  static constexpr int kStatusLeft = 16;
-  static constexpr int kStatusTop = 272;
-  static constexpr int kStatusWidth = 381;
-  static constexpr int kStatusHeight = 32;
+  // The places come from the form's table (present/form_layout.h), shared
+  // with the Windows program.
+  static constexpr int kChartBoxLeft = kChartPlace.x;
+  static constexpr int kChartBoxTop = kChartPlace.y;
+  static constexpr int kChartBoxWidth = kChartPlace.width;
+  static constexpr int kChartBoxHeight = kChartPlace.height;
+  static constexpr int kWidth = kFormWindowWidth;
+  static constexpr int kHeight = kFormWindowHeight;
+  static constexpr int kCodeLength = kFundCodeLength;  // characters, not bytes
+  static constexpr int kStatusLeft = kStatusLinePlace.x;
+  static constexpr int kStatusTop = kStatusLinePlace.y;
+  static constexpr int kStatusWidth = kStatusLinePlace.width;
+  static constexpr int kStatusHeight = kStatusLinePlace.height;
 
   // Creates the window with every control in its initial state; the toolkit
   // must be initialised (InitialiseToolkit) first.
@@ -107,8 +107,9 @@ class MainWindow : public FormView {
   Fl_Double_Window window_;
 
  public:
-  // The form's controls under their own names, in tab order of the inputs.
-  // Public so that tests can drive and inspect them as a user would.
+  // The form's controls under their own names, in tab order of the inputs
+  // (what each one shows: present/form_layout.h; 标签_周一1 is the caption
+  // "周二"). Public so that tests can drive and inspect them as a user would.
   LabelBox 标签基金名称;
   LabelBox 标签7;
   LabelBox 标签2;

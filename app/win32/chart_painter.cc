@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/win32/chinese_font.h"
+#include "app/win32/window_text.h"
 
 namespace dalvex {
 
@@ -17,16 +18,6 @@ constexpr int kDashPixels = static_cast<int>(kDashLength);
 constexpr int kGapPixels = static_cast<int>(kDashGap);
 
 COLORREF Colour(ChartColour colour) { return RGB(colour.red, colour.green, colour.blue); }
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
 
 void FillPixels(HDC dc, int left, int top, int right, int bottom, ChartColour colour) {
   if (right <= left || bottom <= top) return;
@@ -102,7 +93,7 @@ void StrokeLine(HDC dc, const ChartFrame& frame, const StrokedLine& stroked) {
 void DrawText(HDC dc, const ChartFrame& frame, const PlacedText& placed,
               const std::wstring& face) {
   const ChartText& text = placed.text;
-  const std::wstring wide = Wide(text.utf8);
+  const std::wstring wide = WideFromUtf8(text.utf8);
   if (wide.empty()) return;
   const double room = text.maxWidth > 0 ? text.maxWidth * frame.ScaleX() : 0;
   int size = frame.FontPixels(text.size);

@@ -20,52 +20,8 @@ constexpr int kCaptionPixels = 11;
 constexpr int kInputPixels = 12;
 constexpr int kNamePixels = 14;
 
-// A control's place in the client area at 96 dots per inch.
-struct Place {
-  int x, y, width, height;
-};
-
-struct Caption {
-  const wchar_t* text;
-  Place place;
-};
-
-// The fixed captions, never changed.
-constexpr Caption kCaptions[] = {
-    {L"日期示例：2020-02-02", {336, 16, 64, 32}},  // 标签7
-    {L"星期：", {32, 48, 32, 24}},                 // 标签2
-    {L"周一", {80, 48, 32, 24}},                   // 标签_周一
-    {L"周二", {128, 48, 32, 24}},                  // 标签_周一1
-    {L"周三", {184, 48, 32, 24}},                  // 标签_周一3
-    {L"周四", {240, 48, 32, 24}},                  // 标签_周一2
-    {L"周五", {296, 48, 32, 24}},                  // 标签_周一4
-    {L"涨：", {32, 88, 32, 24}},                   // 标签1
-    {L"跌：", {32, 128, 32, 24}},                  // 标签3
-    {L"天数：", {16, 168, 48, 24}},                // 标签6
-    {L"基金代码：", {16, 204, 64, 24}},            // 标签_基金代码
-    {L"开始时间：", {16, 242, 56, 24}},            // 标签4
-    {L"结束日期：", {168, 242, 56, 24}},           // 标签5
-};
-
-// The result labels in the order of ResultLabel: the fund's name, then the
-// rise, fall and day-count rows, Monday to Friday.
-constexpr Place kResultPlaces[16] = {
-    {40, 8, 288, 40},  // 标签基金名称
-    {64, 88, 48, 24},   {120, 88, 48, 24},  {176, 88, 48, 24},  {232, 88, 48, 24},   // 标签_k加
-    {288, 88, 48, 24},  {64, 128, 48, 24},  {120, 128, 48, 24}, {176, 128, 48, 24},  // 标签_k减
-    {232, 128, 48, 24}, {288, 128, 48, 24}, {64, 168, 48, 24},  {120, 168, 48, 24},  // 标签1天数k
-    {176, 168, 48, 24}, {232, 168, 48, 24}, {288, 168, 48, 24},
-};
-
-constexpr Place kCodeBoxPlace = {80, 204, 112, 24};         // 编辑框_基金代码
-constexpr Place kSinceInceptionPlace = {240, 204, 80, 24};  // 选择框1
-constexpr Place kStartBoxPlace = {80, 242, 80, 24};         // 编辑框1开始
-constexpr Place kEndBoxPlace = {232, 242, 80, 24};          // 编辑框1结束
-constexpr Place kQueryButtonPlace = {336, 240, 56, 24};     // 按钮_查询
-constexpr Place kStatusPlace = {MainWindow::kStatusLeft, MainWindow::kStatusTop,
-                                MainWindow::kStatusWidth, MainWindow::kStatusHeight};
-constexpr Place kChartPlace = {MainWindow::kChartBoxLeft, MainWindow::kChartBoxTop,
-                               MainWindow::kChartBoxWidth, MainWindow::kChartBoxHeight};
+// The controls' places and captions come from the form's table
+// (present/form_layout.h, which also says what each control shows).
 
 // Fixed layout: a caption, a close and a minimise button; no resizing border
 // and no maximising.
@@ -164,10 +120,10 @@ void MainWindow::CreateControls() {
   // inputs, the tab order.
   resultLabels_[0] = AddControl(L"STATIC", L"", kOneLineStyle, 0, kFirstResultLabelId);
   int captionId = kFirstCaptionId;
-  for (const Caption& caption : kCaptions) {
+  for (const FormCaption& caption : kFormCaptions) {
     // The date example is two lines high and breaks after "日期示例：".
     const DWORD style = caption.place.height > 24 ? kWrappedStyle : kOneLineStyle;
-    AddControl(L"STATIC", caption.text, style, 0, captionId++);
+    AddControl(L"STATIC", WideFromUtf8(caption.utf8).c_str(), style, 0, captionId++);
   }
   for (std::size_t i = 1; i < resultLabels_.size(); ++i) {
     resultLabels_[i] =
@@ -178,13 +134,13 @@ void MainWindow::CreateControls() {
   // At most six characters, typed or pasted.
   SendMessageW(codeBox_, EM_LIMITTEXT, kCodeLength, 0);
   sinceInception_ =
-      AddControl(L"BUTTON", L"成立以来", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+      AddControl(L"BUTTON", WideFromUtf8(kSinceInceptionCaption).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
                  kSinceInceptionId);
   SendMessageW(sinceInception_, BM_SETCHECK, BST_CHECKED, 0);
   startBox_ = AddControl(L"EDIT", L"", kEditStyle, WS_EX_CLIENTEDGE, kStartBoxId);
   endBox_ = AddControl(L"EDIT", L"", kEditStyle, WS_EX_CLIENTEDGE, kEndBoxId);
-  queryButton_ = AddControl(L"BUTTON", L"查询", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                            0, kQueryButtonId);
+  queryButton_ = AddControl(L"BUTTON", WideFromUtf8(kQueryButtonCaption).c_str(),
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, kQueryButtonId);
   // Enter in the code box or either date box runs the query as a click on
   // "查询" does.
   for (HWND box : {codeBox_, startBox_, endBox_}) ClickOnEnter(box, queryButton_);
@@ -195,20 +151,24 @@ void MainWindow::CreateControls() {
 
 void MainWindow::ApplyDpi(UINT dpi) {
   dpi_ = dpi;
-  const auto place = [dpi](HWND control, const Place& at) {
+  const auto place = [dpi](HWND control, const FormPlace& at) {
     if (control == nullptr) return;
     SetWindowPos(control, nullptr, Scale(at.x, dpi), Scale(at.y, dpi), Scale(at.width, dpi),
                  Scale(at.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
   };
-  for (std::size_t i = 0; i < resultLabels_.size(); ++i) place(resultLabels_[i], kResultPlaces[i]);
+  for (std::size_t i = 0; i < resultLabels_.size(); ++i) {
+    place(resultLabels_[i], kResultLabelPlaces[i]);
+  }
   int captionId = kFirstCaptionId;
-  for (const Caption& caption : kCaptions) place(GetDlgItem(window_, captionId++), caption.place);
+  for (const FormCaption& caption : kFormCaptions) {
+    place(GetDlgItem(window_, captionId++), caption.place);
+  }
   place(codeBox_, kCodeBoxPlace);
   place(sinceInception_, kSinceInceptionPlace);
   place(startBox_, kStartBoxPlace);
   place(endBox_, kEndBoxPlace);
   place(queryButton_, kQueryButtonPlace);
-  place(statusLine_, kStatusPlace);
+  place(statusLine_, kStatusLinePlace);
   place(chart_.handle(), kChartPlace);
   ApplyFonts();
 }
@@ -225,7 +185,7 @@ void MainWindow::ApplyFonts() {
     }
   };
   int captionId = kFirstCaptionId;
-  for (std::size_t i = 0; i < std::size(kCaptions); ++i) {
+  for (std::size_t i = 0; i < std::size(kFormCaptions); ++i) {
     use(GetDlgItem(window_, captionId++), fonts_.caption);
   }
   use(resultLabels_[0], fonts_.name);

@@ -34,6 +34,7 @@
 #include <string>
 
 #include "app/win32/weekday_chart_control.h"
+#include "present/form_layout.h"
 #include "query/form_view.h"
 #include "text/text_types.h"
 
@@ -43,20 +44,19 @@ class MainWindow : public FormView {
  public:
   static constexpr int kLeft = 50;
   static constexpr int kTop = 50;
-  // The form keeps its own 413 x 308 pixels; the chart takes the room to its
-  // right. Client area, as the controls' places are.
-  static constexpr int kChartBoxLeft = 412;
-  static constexpr int kChartBoxTop = 4;
-  static constexpr int kChartBoxWidth = 492;
-  static constexpr int kChartBoxHeight = 300;
-  static constexpr int kWidth = kChartBoxLeft + kChartBoxWidth + 8;
-  static constexpr int kHeight = 308;
-  static constexpr int kCodeLength = 6;  // characters
-  // The status line spans the window under the inputs, two lines high.
-  static constexpr int kStatusLeft = 16;
-  static constexpr int kStatusTop = 272;
-  static constexpr int kStatusWidth = 381;
-  static constexpr int kStatusHeight = 32;
+  // The places come from the form's table (present/form_layout.h), shared
+  // with the Linux window; client area, at 96 dots per inch.
+  static constexpr int kChartBoxLeft = kChartPlace.x;
+  static constexpr int kChartBoxTop = kChartPlace.y;
+  static constexpr int kChartBoxWidth = kChartPlace.width;
+  static constexpr int kChartBoxHeight = kChartPlace.height;
+  static constexpr int kWidth = kFormWindowWidth;
+  static constexpr int kHeight = kFormWindowHeight;
+  static constexpr int kCodeLength = kFundCodeLength;  // characters
+  static constexpr int kStatusLeft = kStatusLinePlace.x;
+  static constexpr int kStatusTop = kStatusLinePlace.y;
+  static constexpr int kStatusWidth = kStatusLinePlace.width;
+  static constexpr int kStatusHeight = kStatusLinePlace.height;
 
   // Control identifiers. None is IDOK or IDCANCEL, which the dialog keys
   // (Enter, Escape) send: outside the three input boxes, which take Enter
