@@ -53,7 +53,7 @@ MainWindow::MainWindow()
       编辑框1开始(kStartBoxPlace),
       编辑框1结束(kEndBoxPlace),
       按钮_查询(kQueryButtonPlace.x, kQueryButtonPlace.y, kQueryButtonPlace.width,
-             kQueryButtonPlace.height, kQueryButtonCaption),
+                kQueryButtonPlace.height, kQueryButtonCaption),
       标签状态(kStatusLinePlace),
       chart(kChartPlace.x, kChartPlace.y, kChartPlace.width, kChartPlace.height),
       resultLabels_{&标签基金名称, &标签_1加,   &标签_2加,   &标签_3加,  &标签_4加, &标签_5加,

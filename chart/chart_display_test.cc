@@ -50,17 +50,19 @@ TEST(ChartDisplay, AWeekdayChartIsDrawnPaperBarsHalfLineWhiskersAxesThenTexts) {
   EXPECT_EQ(paper->rect, (ChartRect{0, 0, kChartWidth, kChartHeight}));
   EXPECT_EQ(paper->colour, kPaperColour);
 
-  const auto isColour = [](ChartColour c) { return [c](const FilledRect& r) { return r.colour == c; }; };
+  const auto isColour = [](ChartColour c) {
+    return [c](const FilledRect& r) { return r.colour == c; };
+  };
   // Four weekdays with days, each a rise and a fall part, then the
   // legend's two swatches.
   EXPECT_EQ(Count<FilledRect>(display, isColour(kRiseColour)), 4 + 1);
   EXPECT_EQ(Count<FilledRect>(display, isColour(kFallColour)), 4 + 1);
-  const int dashed = FirstIndex<StrokedLine>(display, [](const StrokedLine& l) { return l.dashed; });
+  const int dashed =
+      FirstIndex<StrokedLine>(display, [](const StrokedLine& l) { return l.dashed; });
   const int whisker =
       FirstIndex<StrokedLine>(display, [](const StrokedLine& l) { return l.width > 1; });
-  const int axis = FirstIndex<StrokedLine>(display, [&](const StrokedLine& l) {
-    return l.line == layout.xAxis;
-  });
+  const int axis = FirstIndex<StrokedLine>(
+      display, [&](const StrokedLine& l) { return l.line == layout.xAxis; });
   const int title = FirstIndex<PlacedText>(display, [](const PlacedText& t) { return t.bold; });
   ASSERT_GE(dashed, 0);
   EXPECT_EQ(std::get<StrokedLine>(display.items[dashed]).line, *layout.halfLine);
@@ -98,11 +100,11 @@ TEST(ChartDisplay, AHistogramIsBinsUnderItsDashedUniformLine) {
   const ChartDisplay display = DisplayChart(layout);
   EXPECT_EQ(display.width, layout.width);
   EXPECT_EQ(display.height, layout.height);
-  const int bins = Count<FilledRect>(display, [](const FilledRect& r) {
-    return r.colour == kHistogramColour;
-  });
+  const int bins =
+      Count<FilledRect>(display, [](const FilledRect& r) { return r.colour == kHistogramColour; });
   EXPECT_EQ(bins, static_cast<int>(layout.bins.size()));
-  const int uniform = FirstIndex<StrokedLine>(display, [](const StrokedLine& l) { return l.dashed; });
+  const int uniform =
+      FirstIndex<StrokedLine>(display, [](const StrokedLine& l) { return l.dashed; });
   ASSERT_GE(uniform, 0);
   EXPECT_EQ(std::get<StrokedLine>(display.items[uniform]).line, *layout.uniformLine);
   EXPECT_GT(uniform, FirstIndex<FilledRect>(display, [](const FilledRect& r) {

@@ -74,8 +74,9 @@ class ScanProgress {
 
 // The fund list, whole, or why not.
 std::optional<FundListings> FetchListing(const FundService& service, std::string& failure) {
-  const PageAnswer answer = FetchQueryPageWithRetry(
-      service.route, ConcatText(service.listBase, "/js/fundcode_search.js"), Text(), ResponseBodyUse::kBytesOnly);
+  const PageAnswer answer =
+      FetchQueryPageWithRetry(service.route, ConcatText(service.listBase, "/js/fundcode_search.js"),
+                              Text(), ResponseBodyUse::kBytesOnly);
   if (!answer.ok) {
     failure = "基金列表无法下载：" + AnsiToUtf8(StatusLineText(answer.status));
     return std::nullopt;
@@ -127,8 +128,8 @@ std::vector<PlotPanel> ScanPanels(const ScanRanking& ranking, const ScanSummary&
 
 // The rows and the summary in the chosen format; false (told on standard
 // error) when they could not be read back or written.
-bool WriteResults(const ScanOptions& options, const CliStreams& streams,
-                  const EachScanRow& eachRow, const ScanSummary& summary, int exitCode) {
+bool WriteResults(const ScanOptions& options, const CliStreams& streams, const EachScanRow& eachRow,
+                  const ScanSummary& summary, int exitCode) {
   bool written = false;
   switch (options.format) {
     case OutputFormat::kTable:
@@ -163,7 +164,7 @@ std::optional<int> CheckPlotBeforeScan(const ScanOptions& options, const CliStre
 }
 
 struct OpenedStore {
-  std::unique_ptr<HistoryStore> store;  // null with --no-store
+  std::unique_ptr<HistoryStore> store;    // null with --no-store
   std::vector<StoredFundSummary> stored;  // ordered by code
 };
 
@@ -206,7 +207,7 @@ FundService ServiceFor(const ScanOptions& options) {
 }
 
 struct ChosenFunds {
-  FundListings listed;                // the chosen funds the list holds, in its order
+  FundListings listed;                 // the chosen funds the list holds, in its order
   std::vector<std::string> notListed;  // codes asked for that it does not hold
   std::size_t asked() const { return listed.size() + notListed.size(); }
 };
@@ -265,10 +266,10 @@ bool FetchAndCollect(const FundService& service, const ScanOptions& options,
   bool interrupted = false;
   // The workers belong to the pool: however this loop is left, its
   // destructor stops them and joins their threads.
-  FetchPool pool(toFetch.size(), options.jobs, options.rate,
-                 [&](std::size_t index, const RetryPolicy& retry) {
-                   return FetchWholeHistory(service, retry, std::string(listed.Code(toFetch[index])));
-                 });
+  FetchPool pool(
+      toFetch.size(), options.jobs, options.rate, [&](std::size_t index, const RetryPolicy& retry) {
+        return FetchWholeHistory(service, retry, std::string(listed.Code(toFetch[index])));
+      });
   for (;;) {
     bool timedOut = false;
     // The wait is cut short now and then to notice a Ctrl-C (set by a
@@ -303,11 +304,11 @@ int Report(const ScanOptions& options, const CliStreams& streams, ScanCollector&
   ScanSummary summary = collector.Finish(options.fdr, static_cast<std::int64_t>(asked));
   // A scan stopped for want of room is cut short like an interrupted one.
   summary.interrupted = interrupted || spillFull;
-  int exitCode = interrupted                    ? kExitInterrupted
-                 : spillFull || storeFailed     ? kExitFailure
-                 : collector.failed() > 0       ? kExitRequestFailed
-                 : summary.notListed > 0        ? kExitNoData
-                                                : kExitOk;
+  int exitCode = interrupted                ? kExitInterrupted
+                 : spillFull || storeFailed ? kExitFailure
+                 : collector.failed() > 0   ? kExitRequestFailed
+                 : summary.notListed > 0    ? kExitNoData
+                                            : kExitOk;
   // The chart before the results, so that the exit code the JSON gives
   // counts a chart that could not be written.
   if (!options.plotPath.empty()) {

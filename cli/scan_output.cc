@@ -140,93 +140,107 @@ bool WriteScanTable(const EachScanRow& eachRow, const ScanSummary& summary,
   });
 }
 
+namespace {
+
+void WriteCsvRow(std::ostream& out, const std::vector<std::string>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out << ',';
+    out << CsvField(fields[i]);
+  }
+  out << "\r\n";
+}
+
+const std::vector<std::string> kScanCsvHeader = {"code",
+                                                 "name",
+                                                 "type",
+                                                 "status",
+                                                 "failure",
+                                                 "from_store",
+                                                 "days",
+                                                 "p_value",
+                                                 "q_value",
+                                                 "effect",
+                                                 "best_weekday",
+                                                 "worst_weekday",
+                                                 "weekday",
+                                                 "weekday_name",
+                                                 "rises",
+                                                 "falls",
+                                                 "rise_share",
+                                                 "rise_share_low",
+                                                 "rise_share_high",
+                                                 "mean_change_percent",
+                                                 "median_change_percent",
+                                                 "flat_days"};
+
+// One fund's line for weekday k (1 = Monday ... 5 = Friday).
+std::vector<std::string> FundCsvFields(const ScanRow& row, int k, double fdr) {
+  const bool effect = !std::isnan(row.qValue) && row.qValue <= fdr;
+  const WeekdayStatistics& day = row.statistics.weekdays[static_cast<std::size_t>(k - 1)];
+  return {row.fund.code,
+          row.fund.name,
+          row.fund.type,
+          ScanStatusKey(row.status),
+          row.failure,
+          row.fromStore ? "true" : "false",
+          std::to_string(row.countedDays),
+          CsvNumber(PValue(row.pValue)),
+          CsvNumber(PValue(row.qValue)),
+          effect ? "true" : "false",
+          std::to_string(row.bestWeekday),
+          std::to_string(row.worstWeekday),
+          std::to_string(k),
+          WeekdayName(k),
+          std::to_string(day.rises),
+          std::to_string(day.falls),
+          CsvNumber(Share(day.riseShare)),
+          CsvNumber(Share(day.riseShareLow)),
+          CsvNumber(Share(day.riseShareHigh)),
+          CsvNumber(RoundedTo(day.meanChangePercent, kChangeDecimals)),
+          CsvNumber(RoundedTo(day.medianChangePercent, kChangeDecimals)),
+          std::to_string(day.flatDays)};
+}
+
+// The market pooled, weekday k: every counted fund's days (`pooledDays` in
+// all five weekdays).
+std::vector<std::string> PooledCsvFields(const ScanSummary& summary, int k,
+                                         std::int64_t pooledDays) {
+  const auto i = static_cast<std::size_t>(k - 1);
+  return {"*",
+          "全部已统计基金",
+          "",
+          "pooled",
+          "",
+          "false",
+          std::to_string(pooledDays),
+          "",
+          "",
+          "",
+          "",
+          "",
+          std::to_string(k),
+          WeekdayName(k),
+          std::to_string(summary.pooledRises[i]),
+          std::to_string(summary.pooledFalls[i]),
+          CsvNumber(Share(PooledShare(summary, i))),
+          CsvNumber(Share(summary.pooledInterval[i].low)),
+          CsvNumber(Share(summary.pooledInterval[i].high)),
+          "",
+          "",
+          ""};
+}
+
+}  // namespace
+
 bool WriteScanCsv(const EachScanRow& eachRow, const ScanSummary& summary, std::ostream& out) {
-  const auto writeRow = [&out](const std::vector<std::string>& fields) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i > 0) out << ',';
-      out << CsvField(fields[i]);
-    }
-    out << "\r\n";
-  };
-  writeRow({"code",
-            "name",
-            "type",
-            "status",
-            "failure",
-            "from_store",
-            "days",
-            "p_value",
-            "q_value",
-            "effect",
-            "best_weekday",
-            "worst_weekday",
-            "weekday",
-            "weekday_name",
-            "rises",
-            "falls",
-            "rise_share",
-            "rise_share_low",
-            "rise_share_high",
-            "mean_change_percent",
-            "median_change_percent",
-            "flat_days"});
+  WriteCsvRow(out, kScanCsvHeader);
   const bool whole = eachRow([&](const ScanRow& row) {
-    const bool effect = !std::isnan(row.qValue) && row.qValue <= summary.fdr;
-    for (int k = 1; k <= 5; ++k) {
-      const WeekdayStatistics& day = row.statistics.weekdays[static_cast<std::size_t>(k - 1)];
-      writeRow({row.fund.code,
-                row.fund.name,
-                row.fund.type,
-                ScanStatusKey(row.status),
-                row.failure,
-                row.fromStore ? "true" : "false",
-                std::to_string(row.countedDays),
-                CsvNumber(PValue(row.pValue)),
-                CsvNumber(PValue(row.qValue)),
-                effect ? "true" : "false",
-                std::to_string(row.bestWeekday),
-                std::to_string(row.worstWeekday),
-                std::to_string(k),
-                WeekdayName(k),
-                std::to_string(day.rises),
-                std::to_string(day.falls),
-                CsvNumber(Share(day.riseShare)),
-                CsvNumber(Share(day.riseShareLow)),
-                CsvNumber(Share(day.riseShareHigh)),
-                CsvNumber(RoundedTo(day.meanChangePercent, kChangeDecimals)),
-                CsvNumber(RoundedTo(day.medianChangePercent, kChangeDecimals)),
-                std::to_string(day.flatDays)});
-    }
+    for (int k = 1; k <= 5; ++k) WriteCsvRow(out, FundCsvFields(row, k, summary.fdr));
   });
   if (!whole) return false;
-  // The market pooled: every counted fund's days per weekday.
   std::int64_t pooledDays = 0;
   for (std::size_t i = 0; i < 5; ++i) pooledDays += summary.pooledRises[i] + summary.pooledFalls[i];
-  for (int k = 1; k <= 5; ++k) {
-    const auto i = static_cast<std::size_t>(k - 1);
-    writeRow({"*",
-              "全部已统计基金",
-              "",
-              "pooled",
-              "",
-              "false",
-              std::to_string(pooledDays),
-              "",
-              "",
-              "",
-              "",
-              "",
-              std::to_string(k),
-              WeekdayName(k),
-              std::to_string(summary.pooledRises[i]),
-              std::to_string(summary.pooledFalls[i]),
-              CsvNumber(Share(PooledShare(summary, i))),
-              CsvNumber(Share(summary.pooledInterval[i].low)),
-              CsvNumber(Share(summary.pooledInterval[i].high)),
-              "",
-              "",
-              ""});
-  }
+  for (int k = 1; k <= 5; ++k) WriteCsvRow(out, PooledCsvFields(summary, k, pooledDays));
   return true;
 }
 

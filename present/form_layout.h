@@ -73,7 +73,7 @@ inline constexpr FormCaption kFormCaptions[kFormCaptionCount] = {
 // The result labels in the order of ResultLabel (query/form_view.h): the
 // fund's name, then the rise, fall and day-count rows, Monday to Friday.
 inline constexpr FormPlace kResultLabelPlaces[16] = {
-    {40, 8, 288, 40},                                                                   // name
+    {40, 8, 288, 40},                                                                // name
     {64, 88, 48, 24},   {120, 88, 48, 24},  {176, 88, 48, 24},  {232, 88, 48, 24},   // 标签_k加
     {288, 88, 48, 24},  {64, 128, 48, 24},  {120, 128, 48, 24}, {176, 128, 48, 24},  // 标签_k减
     {232, 128, 48, 24}, {288, 128, 48, 24}, {64, 168, 48, 24},  {120, 168, 48, 24},  // 标签1天数k

@@ -241,90 +241,120 @@ void DataScriptReader::Step(char c) {
   for (;;) {
     switch (state_) {
       case State::kCode:
-        if (c == '/') {
-          state_ = State::kSlash;
-        } else if (c == '"' || c == '\'' || c == '`') {
-          quote_ = c;
-          escaped_ = false;
-          state_ = State::kString;
-        } else if (IsIdentifierChar(c)) {
-          name_.assign(1, c);
-          state_ = State::kName;
-        }
-        return;
       case State::kSlash:
-        if (c == '*') {
-          starSeen_ = false;
-          state_ = State::kBlockComment;
-          return;
-        }
-        if (c == '/') {
-          state_ = State::kLineComment;
-          return;
-        }
-        state_ = State::kCode;
-        continue;  // the "/" was code; so may this be
       case State::kLineComment:
-        if (c == '\n') state_ = State::kCode;
-        return;
       case State::kBlockComment:
-        if (starSeen_ && c == '/') state_ = State::kCode;
-        starSeen_ = c == '*';
-        return;
       case State::kString:
-        // A line break also ends a "..." or '...' literal, as JavaScript
-        // allows none inside them.
-        if (escaped_) {
-          escaped_ = false;
-        } else if (c == '\\') {
-          escaped_ = true;
-        } else if (c == quote_ || (quote_ != '`' && c == '\n')) {
-          state_ = State::kCode;
-        }
-        return;
+        if (TakeInCode(c)) return;
+        break;
       case State::kName:
-        if (IsIdentifierChar(c)) {
-          if (name_.size() <= kLongestName) name_ += c;
-          return;
-        }
-        target_ = name_ == kNetWorthSeries    ? Target::kNetWorth
-                  : name_ == kMoneyFundSeries ? Target::kMoneyFund
-                                              : Target::kNone;
-        state_ = target_ == Target::kNone ? State::kCode : State::kAfterName;
-        continue;
       case State::kAfterName:
-        if (IsBlank(c)) return;
-        if (c == '=') {
-          state_ = State::kAfterEquals;
-          return;
-        }
-        state_ = State::kCode;
-        continue;
       case State::kAfterEquals:
-        if (c == '=') {  // a comparison, no statement
-          state_ = State::kCode;
-          return;
-        }
-        if (target_ == Target::kMoneyFund) {
-          moneyFund_ = true;
-          state_ = State::kCode;
-        } else {
-          state_ = State::kBeforeArray;
-        }
-        continue;
       case State::kBeforeArray:
-        if (IsBlank(c)) return;
-        if (c != '[') return Fail(DataScriptKind::kUnreadable, "单位净值走势不是数组");
-        state_ = State::kArray;
-        depth_ = 1;
-        afterComma_ = false;
-        return;
+        if (TakeInAssignment(c)) return;
+        break;
       case State::kArray:
         return StepInArray(c);
       case State::kDone:
       case State::kFailed:
         return;
     }
+  }
+}
+
+bool DataScriptReader::TakeInCode(char c) {
+  switch (state_) {
+    case State::kCode:
+      if (c == '/') {
+        state_ = State::kSlash;
+      } else if (c == '"' || c == '\'' || c == '`') {
+        quote_ = c;
+        escaped_ = false;
+        state_ = State::kString;
+      } else if (IsIdentifierChar(c)) {
+        name_.assign(1, c);
+        state_ = State::kName;
+      }
+      return true;
+    case State::kSlash:
+      if (c == '*') {
+        starSeen_ = false;
+        state_ = State::kBlockComment;
+        return true;
+      }
+      if (c == '/') {
+        state_ = State::kLineComment;
+        return true;
+      }
+      state_ = State::kCode;
+      return false;  // the "/" was code; so may this be
+    case State::kLineComment:
+      if (c == '\n') state_ = State::kCode;
+      return true;
+    case State::kBlockComment:
+      if (starSeen_ && c == '/') state_ = State::kCode;
+      starSeen_ = c == '*';
+      return true;
+    case State::kString:
+      // A line break also ends a "..." or '...' literal, as JavaScript
+      // allows none inside them.
+      if (escaped_) {
+        escaped_ = false;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (c == quote_ || (quote_ != '`' && c == '\n')) {
+        state_ = State::kCode;
+      }
+      return true;
+    default:
+      return true;
+  }
+}
+
+bool DataScriptReader::TakeInAssignment(char c) {
+  switch (state_) {
+    case State::kName:
+      if (IsIdentifierChar(c)) {
+        if (name_.size() <= kLongestName) name_ += c;
+        return true;
+      }
+      target_ = name_ == kNetWorthSeries    ? Target::kNetWorth
+                : name_ == kMoneyFundSeries ? Target::kMoneyFund
+                                            : Target::kNone;
+      state_ = target_ == Target::kNone ? State::kCode : State::kAfterName;
+      return false;
+    case State::kAfterName:
+      if (IsBlank(c)) return true;
+      if (c == '=') {
+        state_ = State::kAfterEquals;
+        return true;
+      }
+      state_ = State::kCode;
+      return false;
+    case State::kAfterEquals:
+      if (c == '=') {  // a comparison, no statement
+        state_ = State::kCode;
+        return true;
+      }
+      if (target_ == Target::kMoneyFund) {
+        moneyFund_ = true;
+        state_ = State::kCode;
+      } else {
+        state_ = State::kBeforeArray;
+      }
+      return false;
+    case State::kBeforeArray:
+      if (IsBlank(c)) return true;
+      if (c != '[') {
+        Fail(DataScriptKind::kUnreadable, "单位净值走势不是数组");
+        return true;
+      }
+      state_ = State::kArray;
+      depth_ = 1;
+      afterComma_ = false;
+      return true;
+    default:
+      return true;
   }
 }
 

@@ -80,6 +80,11 @@ class DataScriptReader {
   enum class Target { kNone, kNetWorth, kMoneyFund };
 
   void Step(char c);
+  // Each takes the character (true) or leaves it to the state it moved to
+  // (false): the code outside any assignment, with its comments and strings;
+  // an assignment to a series' name up to its "[".
+  bool TakeInCode(char c);
+  bool TakeInAssignment(char c);
   void StepInArray(char c);
   void FinishElement();
   void Fail(DataScriptKind kind, const char* utf8Reason);

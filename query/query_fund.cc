@@ -38,13 +38,11 @@ QueryOutcome OutcomeOf(const QueryResult& result, bool historyFailed, bool codeL
   return QueryOutcome::kNoRows;
 }
 
-QueryResult RunQuery(FundView& view, QuerySession& session) {
-  QueryResult result;
-  view.ClearResults();
-  result.code = view.ReadInput(InputBox::编辑框_基金代码);
-
-  // The fund's entry runs from just after the code to the next "]"; its
-  // Chinese fields, decoded from UTF-8, are the name shown.
+// The fund list: the name shown (the fund's entry runs from just after the
+// code to the next "]"; its Chinese fields, decoded from UTF-8, are the
+// name), the list's own name and type of the fund. Whether the list holds
+// the code; true when the list could not be had.
+bool ReadFundList(FundView& view, QuerySession& session, QueryResult& result) {
   FundList list = FetchFundList(session, view);
   result.fundListFailed = !list.ok;
   if (!list.ok) result.failure = {Utf8Literal("基金列表"), list.status};
@@ -59,8 +57,16 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
     result.listName = Utf8ToAnsi(entry->name);
     result.listType = Utf8ToAnsi(entry->type);
   }
-  // Megabytes that this query needs no more (the session may keep them).
-  list.script.reset();
+  // The script's megabytes go with `list` (the session may keep them).
+  return codeListed;
+}
+
+QueryResult RunQuery(FundView& view, QuerySession& session) {
+  QueryResult result;
+  view.ClearResults();
+  result.code = view.ReadInput(InputBox::编辑框_基金代码);
+
+  const bool codeListed = ReadFundList(view, session, result);
 
   // The check box and the date boxes are read only now, after the script has
   // arrived, so a change made while it loaded still counts.

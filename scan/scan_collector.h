@@ -39,8 +39,7 @@ class ScanCollector {
   bool TakeStored(const FundListing& fund, StoredFund stored);
   // A fund fetched at `fetchedAt` (UTC seconds): saved to the store unless
   // it failed or the store has failed before, then counted.
-  bool TakeFetched(const FundListing& fund, const FetchedHistory& history,
-                   std::int64_t fetchedAt);
+  bool TakeFetched(const FundListing& fund, const FetchedHistory& history, std::int64_t fetchedAt);
 
   std::size_t kept() const { return ranking_.size(); }
   std::size_t failed() const { return failed_; }

@@ -16,8 +16,8 @@
 namespace dalvex {
 
 struct FreshnessRule {
-  bool refresh = false;                 // ask for every fund, fresh or not
-  std::optional<double> maxAgeDays;     // the user's maximum age instead of the evening rule
+  bool refresh = false;              // ask for every fund, fresh or not
+  std::optional<double> maxAgeDays;  // the user's maximum age instead of the evening rule
 };
 
 struct ScanPlan {

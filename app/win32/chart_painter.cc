@@ -90,8 +90,7 @@ void StrokeLine(HDC dc, const ChartFrame& frame, const StrokedLine& stroked) {
   }
 }
 
-void DrawText(HDC dc, const ChartFrame& frame, const PlacedText& placed,
-              const std::wstring& face) {
+void DrawText(HDC dc, const ChartFrame& frame, const PlacedText& placed, const std::wstring& face) {
   const ChartText& text = placed.text;
   const std::wstring wide = WideFromUtf8(text.utf8);
   if (wide.empty()) return;

@@ -134,8 +134,8 @@ void MainWindow::CreateControls() {
   // At most six characters, typed or pasted.
   SendMessageW(codeBox_, EM_LIMITTEXT, kCodeLength, 0);
   sinceInception_ =
-      AddControl(L"BUTTON", WideFromUtf8(kSinceInceptionCaption).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
-                 kSinceInceptionId);
+      AddControl(L"BUTTON", WideFromUtf8(kSinceInceptionCaption).c_str(),
+                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, kSinceInceptionId);
   SendMessageW(sinceInception_, BM_SETCHECK, BST_CHECKED, 0);
   startBox_ = AddControl(L"EDIT", L"", kEditStyle, WS_EX_CLIENTEDGE, kStartBoxId);
   endBox_ = AddControl(L"EDIT", L"", kEditStyle, WS_EX_CLIENTEDGE, kEndBoxId);
