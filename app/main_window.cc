@@ -17,7 +17,7 @@ constexpr int kNameSize = 14;
 }  // namespace
 
 MainWindow::MainWindow()
-    : window_(kLeft, kTop, kWidth, kHeight, "Dalvex"),
+    : window_(kLeft, kTop, kFormWindowWidth, kFormWindowHeight, "Dalvex"),
       标签基金名称(kResultLabelPlaces[0]),
       标签7(kFormCaptions[kDateExampleCaption].place, kFormCaptions[kDateExampleCaption].utf8),
       标签2(kFormCaptions[kWeekdayRowCaption].place, kFormCaptions[kWeekdayRowCaption].utf8),
@@ -60,7 +60,8 @@ MainWindow::MainWindow()
                     &标签_1减,     &标签_2减,   &标签_3减,   &标签_4减,  &标签_5减, &标签1天数1,
                     &标签1天数2,   &标签1天数3, &标签1天数4, &标签1天数5} {
   window_.end();
-  window_.size_range(kWidth, kHeight, kWidth, kHeight);  // fixed layout: not resizable
+  window_.size_range(kFormWindowWidth, kFormWindowHeight, kFormWindowWidth,
+                     kFormWindowHeight);  // fixed layout: not resizable
   window_.xclass("Dalvex");
   window_.icon(&AppIcon());
   window_.callback(OnWindowClose, this);
@@ -73,7 +74,7 @@ MainWindow::MainWindow()
 
   // The fund code holds at most six characters, typed or pasted; FLTK counts
   // the limit in UTF-8 characters, so six Chinese characters fit as well.
-  编辑框_基金代码.maximum_size(kCodeLength);
+  编辑框_基金代码.maximum_size(kFundCodeLength);
   编辑框_基金代码.when(FL_WHEN_NEVER);
   for (EditBox* date : {&编辑框1开始, &编辑框1结束}) {
     date->when(FL_WHEN_CHANGED);

@@ -41,19 +41,8 @@ class MainWindow : public FormView {
  public:
   static constexpr int kLeft = 50;
   static constexpr int kTop = 50;
-  // The places come from the form's table (present/form_layout.h), shared
-  // with the Windows program.
-  static constexpr int kChartBoxLeft = kChartPlace.x;
-  static constexpr int kChartBoxTop = kChartPlace.y;
-  static constexpr int kChartBoxWidth = kChartPlace.width;
-  static constexpr int kChartBoxHeight = kChartPlace.height;
-  static constexpr int kWidth = kFormWindowWidth;
-  static constexpr int kHeight = kFormWindowHeight;
-  static constexpr int kCodeLength = kFundCodeLength;  // characters, not bytes
-  static constexpr int kStatusLeft = kStatusLinePlace.x;
-  static constexpr int kStatusTop = kStatusLinePlace.y;
-  static constexpr int kStatusWidth = kStatusLinePlace.width;
-  static constexpr int kStatusHeight = kStatusLinePlace.height;
+  // Every control's place and the window's size: the form's table
+  // (present/form_layout.h), shared by both windows.
 
   // Creates the window with every control in its initial state; the toolkit
   // must be initialised (InitialiseToolkit) first.

@@ -2,21 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include "testing/beijing_calendar.h"
 
 namespace dalvex {
 namespace {
 
-using namespace std::chrono;
-
-std::int32_t Day(int y, unsigned m, unsigned d) {
-  return static_cast<std::int32_t>(
-      sys_days(year(y) / month(m) / day(d)).time_since_epoch().count());
-}
-// UTC seconds of a Beijing wall-clock time.
-std::int64_t Beijing(int y, unsigned m, unsigned d, int hour) {
-  return static_cast<std::int64_t>(Day(y, m, d)) * 86400 + (hour - 8) * 3600;
-}
+using testing_support::Beijing;
+using testing_support::Day;
 
 TEST(StoreFreshness, TheNewestKnowableDayIsTheLastWeekdayWhoseEveningHasPassed) {
   const struct {

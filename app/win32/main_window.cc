@@ -91,7 +91,7 @@ bool MainWindow::Create() {
   }
 
   dpi_ = SystemDpi();
-  RECT frame = {0, 0, Scale(kWidth, dpi_), Scale(kHeight, dpi_)};
+  RECT frame = {0, 0, Scale(kFormWindowWidth, dpi_), Scale(kFormWindowHeight, dpi_)};
   AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
   // WM_NCCREATE stores the window's handle in window_.
   CreateWindowExW(0, kClassName, L"Dalvex", kWindowStyle, kLeft, kTop, frame.right - frame.left,
@@ -132,7 +132,7 @@ void MainWindow::CreateControls() {
 
   codeBox_ = AddControl(L"EDIT", L"", kEditStyle, WS_EX_CLIENTEDGE, kCodeBoxId);
   // At most six characters, typed or pasted.
-  SendMessageW(codeBox_, EM_LIMITTEXT, kCodeLength, 0);
+  SendMessageW(codeBox_, EM_LIMITTEXT, kFundCodeLength, 0);
   sinceInception_ =
       AddControl(L"BUTTON", WideFromUtf8(kSinceInceptionCaption).c_str(),
                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, kSinceInceptionId);
