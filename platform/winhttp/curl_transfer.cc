@@ -198,6 +198,25 @@ bool CurlTransfer::SameOrigin(const Hop& hop) const {
          HeaderNameEquals(hop.host, first_.host);
 }
 
+namespace {
+
+// Sets options on an easy handle and remembers whether libcurl took them all.
+class OptionSetter {
+ public:
+  explicit OptionSetter(CURL* easy) : easy_(easy) {}
+  template <typename Value>
+  void operator()(CURLoption option, Value value) {
+    ok_ = ok_ && curl_easy_setopt(easy_, option, value) == CURLE_OK;
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  CURL* easy_;
+  bool ok_ = true;
+};
+
+}  // namespace
+
 bool CurlTransfer::StartHop(const Hop& hop) {
   hop_ = hop;
   requestHeadOut_ = false;
@@ -208,11 +227,22 @@ bool CurlTransfer::StartHop(const Hop& hop) {
   headLines_.clear();
   nextHop_.reset();
 
-  bool ok = true;
-  auto set = [&](CURLoption option, auto value) {
-    ok = ok && curl_easy_setopt(easy_, option, value) == CURLE_OK;
-  };
+  std::string wireTarget;
+  bool ok = SetRoute(hop, wireTarget);
+  ok = SetCredentials(hop) && ok;
+  ok = SetVerb(hop) && ok;
+  expectedRequestLine_ = hop.verb + " " + wireTarget + " ";
+  ok = SetHeaderLines(hop) && ok;
+  if (!ok) return false;
+  ShutTaintedIdleConnections();
+  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
+  attached_ = true;
+  return true;
+}
 
+// Where to connect, the request line's target, and the proxy or none.
+bool CurlTransfer::SetRoute(const Hop& hop, std::string& wireTarget) {
+  OptionSetter set(easy_);
   // The URL tells libcurl where to connect and which path cookies match;
   // the request line carries our target byte for byte.
   std::string origin = Origin(hop.secure, hop.host, hop.port);
@@ -221,7 +251,7 @@ bool CurlTransfer::StartHop(const Hop& hop) {
   set(CURLOPT_URL, url.c_str());
 
   const ProxyEntry* proxy = ChooseProxy(settings_.proxies, hop.secure);
-  std::string wireTarget = hop.target;
+  wireTarget = hop.target;
   if (proxy != nullptr && !hop.secure) {
     // A plain request through a proxy names the whole URL.
     wireTarget = "http://" + hop.host;
@@ -249,9 +279,13 @@ bool CurlTransfer::StartHop(const Hop& hop) {
     set(CURLOPT_PROXYUSERNAME, static_cast<const char*>(nullptr));
     set(CURLOPT_PROXYPASSWORD, static_cast<const char*>(nullptr));
   }
+  return set.ok();
+}
 
-  // Server credentials go to the first request's origin only, never to
-  // another host a redirect leads to.
+// Server credentials go to the first request's origin only, never to
+// another host a redirect leads to.
+bool CurlTransfer::SetCredentials(const Hop& hop) {
+  OptionSetter set(easy_);
   if (settings_.serverCredentials && SameOrigin(hop)) {
     set(CURLOPT_USERNAME, settings_.serverCredentials->userName.c_str());
     set(CURLOPT_PASSWORD, settings_.serverCredentials->password.c_str());
@@ -260,9 +294,13 @@ bool CurlTransfer::StartHop(const Hop& hop) {
     set(CURLOPT_USERNAME, static_cast<const char*>(nullptr));
     set(CURLOPT_PASSWORD, static_cast<const char*>(nullptr));
   }
+  return set.ok();
+}
 
-  // The verb. HEAD must not wait for a body. A body is sent when there is
-  // one; POST and PUT also state an empty one with Content-Length: 0.
+// The verb. HEAD must not wait for a body. A body is sent when there is
+// one; POST and PUT also state an empty one with Content-Length: 0.
+bool CurlTransfer::SetVerb(const Hop& hop) {
+  OptionSetter set(easy_);
   bool withBody = false;
   if (hop.verb == "HEAD") {
     set(CURLOPT_HTTPGET, 1L);
@@ -281,10 +319,13 @@ bool CurlTransfer::StartHop(const Hop& hop) {
     set(CURLOPT_CUSTOMREQUEST, libcurlVerb ? nullptr : hop.verb.c_str());
   }
   hopBodySize_ = withBody ? settings_.body.size() : 0;
-  expectedRequestLine_ = hop.verb + " " + wireTarget + " ";
+  return set.ok();
+}
 
-  // Our header lines, then empty entries that stop libcurl from adding
-  // lines of its own.
+// Our header lines, then empty entries that stop libcurl from adding lines
+// of its own; and the cookies.
+bool CurlTransfer::SetHeaderLines(const Hop& hop) {
+  OptionSetter set(easy_);
   curl_slist_free_all(headerList_);
   headerList_ = nullptr;
   bool listOk = true;
@@ -312,15 +353,9 @@ bool CurlTransfer::StartHop(const Hop& hop) {
     });
     if (!present) append(std::string(own) + ":");
   }
-  ok = ok && listOk;
   set(CURLOPT_HTTPHEADER, headerList_);
   set(CURLOPT_COOKIE, cookieLine_.empty() ? nullptr : cookieLine_.c_str());
-
-  if (!ok) return false;
-  ShutTaintedIdleConnections();
-  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
-  attached_ = true;
-  return true;
+  return listOk && set.ok();
 }
 
 std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {

@@ -116,6 +116,12 @@ class CurlTransfer {
                                 int localPort);
 
   bool StartHop(const Hop& hop);
+  // StartHop's parts, each setting its options on the easy handle; false
+  // when libcurl refused one.
+  bool SetRoute(const Hop& hop, std::string& wireTarget);
+  bool SetCredentials(const Hop& hop);
+  bool SetVerb(const Hop& hop);
+  bool SetHeaderLines(const Hop& hop);
   void OnHeadComplete();
   bool PlanRedirect(int status, const std::string& location);
   void OnHopDone(CURLcode code);
