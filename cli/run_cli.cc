@@ -17,8 +17,8 @@
 #include "cli/progress_bar.h"
 #include "cli/run_scan.h"
 #include "cli/table_output.h"
-#include "cli/terminal_view.h"
 #include "query/query_fund.h"
+#include "query/query_progress.h"
 #include "query/query_session.h"
 #include "text/encoding.h"
 #include "text/text_cut.h"
@@ -27,14 +27,42 @@ namespace dalvex {
 
 namespace {
 
+// The history pages' progress on the terminal's progress bar.
+class BarProgress final : public QueryProgress {
+ public:
+  explicit BarProgress(ProgressBar& bar) : bar_(bar) {}
+  void OnStep(const QueryStep& step) override {
+    if (step.phase == QueryPhase::kHistoryPage) bar_.Show(step.page, step.pageCount);
+  }
+
+ private:
+  ProgressBar& bar_;
+};
+
+// With both dates empty the query is "成立以来"; otherwise the dates are
+// sent as typed, an empty one included, exactly as the window sends a box
+// left empty.
+FundQuery QueryOf(const std::string& code, const CliOptions& options) {
+  FundQuery query;
+  query.code = Utf8ToAnsi(code);
+  QueryRange range;
+  range.sinceInception = options.from.empty() && options.to.empty();
+  range.start = Utf8ToAnsi(options.from);
+  range.end = Utf8ToAnsi(options.to);
+  query.range = [range] { return range; };
+  return query;
+}
+
 FundReport QueryOne(const std::string& code, const CliOptions& options, QuerySession& session,
                     const CliStreams& streams) {
-  std::unique_ptr<ProgressBar> progress;
-  if (streams.drawProgress) progress = std::make_unique<ProgressBar>(streams.err, code);
-  TerminalView view(Utf8ToAnsi(code), Utf8ToAnsi(options.from), Utf8ToAnsi(options.to),
-                    progress.get());
-  const QueryResult result = QueryFund(view, session);
-  if (progress) progress->Clear();
+  std::unique_ptr<ProgressBar> bar;
+  std::unique_ptr<BarProgress> progress;
+  if (streams.drawProgress) {
+    bar = std::make_unique<ProgressBar>(streams.err, code);
+    progress = std::make_unique<BarProgress>(*bar);
+  }
+  const QueryResult result = QueryFund(QueryOf(code, options), session, progress.get());
+  if (bar) bar->Clear();
   return MakeFundReport(code, options, result);
 }
 

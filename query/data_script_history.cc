@@ -52,17 +52,16 @@ HistoryDays DaysInRange(HistoryDays days, const Text& startDate, const Text& end
   return days;
 }
 
-ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, FundView& view,
+ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, QueryProgress& progress,
                                        QueryResult& result) {
-  view.ShowStatus(ScriptStatus());
-  view.ReportProgress(1, 1);
+  progress.OnStep(HistoryPageStep(HistorySource::kDataScript, 1, 1));
   const Text address = ScriptAddress(request);
   const Text referer = ScriptReferer(request);
   // The script is read as it arrives, never held whole; each try starts a
   // reader of its own.
   DataScriptReader reader;
   const PageAnswer answer = AskPolitely(
-      request.retry, view,
+      request.retry, progress,
       [&] {
         reader = DataScriptReader();
         return FetchQueryPageInto(request.service.route, address, referer,

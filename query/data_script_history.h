@@ -3,7 +3,7 @@
 // The query asks for it once the table page is retired; when it cannot be
 // used, the JSON history pages are asked instead.
 
-#include "query/fund_view.h"
+#include "query/query_progress.h"
 #include "query/history_request.h"
 #include "query/query_result.h"
 
@@ -21,7 +21,7 @@ enum class ScriptOutcome {
 // days inside the chosen range (inclusive, by date; every day for
 // "成立以来") are in `result` (days newest first, source, pagesFetched); on
 // kNotUsable `result.scriptFailure` says why.
-ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, FundView& view,
+ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, QueryProgress& progress,
                                        QueryResult& result);
 
 // The days of `days` from `startDate` to `endDate` inclusive, compared by

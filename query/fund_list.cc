@@ -46,12 +46,12 @@ bool LooksLikeFundList(const Text& script) {
          script.compare(last - 2, 2, "];") == 0;
 }
 
-FundList FetchFundList(QuerySession& session, FundView& view) {
+FundList FetchFundList(QuerySession& session, QueryProgress& progress) {
   if (session.keepFundList && session.fundList) return Kept(session);
   if (session.keepFundList && session.fundListFailure) {
     return FundList{false, *session.fundListFailure, session.failedFundList};
   }
-  view.ShowStatus(FundListStatus());
+  progress.OnStep(QueryStep{});  // kFundList
   const Text conditions = session.fundList ? ConditionalHeaders(session) : Text();
   PageAnswer answer =
       FetchQueryPage(session.service.route, ConcatText(session.service.listBase, "/js/fundcode_search.js"), conditions);

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "query/fund_view.h"
+#include "query/query_progress.h"
 #include "query/query_session.h"
 #include "text/text_types.h"
 #include "web/fetch_status.h"
@@ -27,6 +27,6 @@ bool LooksLikeFundList(const Text& script);
 // The list for this query: the kept one when the session keeps it unasked
 // (keepFundList) or the service answered 304; else the answer as it arrived
 // (kept in the session when it carries a validator or keepFundList is set).
-FundList FetchFundList(QuerySession& session, FundView& view);
+FundList FetchFundList(QuerySession& session, QueryProgress& progress);
 
 }  // namespace dalvex

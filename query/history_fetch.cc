@@ -4,11 +4,12 @@
 
 namespace dalvex {
 
-HistoryFetch FetchHistory(const HistoryRequest& request, FundView& view, QueryResult& result) {
+HistoryFetch FetchHistory(const HistoryRequest& request, QueryProgress& progress,
+                          QueryResult& result) {
   HistoryFetch fetched;
-  fetched.script = CollectDataScriptHistory(request, view, result);
+  fetched.script = CollectDataScriptHistory(request, progress, result);
   if (fetched.script == ScriptOutcome::kNotUsable) {
-    fetched.pagesFailed = !CollectJsonHistory(request, view, result, fetched.failure);
+    fetched.pagesFailed = !CollectJsonHistory(request, progress, result, fetched.failure);
   }
   return fetched;
 }

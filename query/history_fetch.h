@@ -4,7 +4,7 @@
 // answer), and its JSON history pages when the script cannot be used.
 
 #include "query/data_script_history.h"
-#include "query/fund_view.h"
+#include "query/query_progress.h"
 #include "query/history_request.h"
 #include "query/query_result.h"
 
@@ -21,6 +21,7 @@ struct HistoryFetch {
 // Puts the days in the request's range into `result` (as the two sources
 // do: days, source, pages fetched, and the script's failure when it could
 // not be used) and tells the view's progress.
-HistoryFetch FetchHistory(const HistoryRequest& request, FundView& view, QueryResult& result);
+HistoryFetch FetchHistory(const HistoryRequest& request, QueryProgress& progress,
+                          QueryResult& result);
 
 }  // namespace dalvex

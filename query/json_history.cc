@@ -70,10 +70,11 @@ PageTry FetchHistoryPage(const ServiceRoute& route, const Text& address, const T
 // One page, asked again after a pause when the service throttles, and once
 // more after a short pause when it fails in transfer or cannot be read.
 PageTry FetchHistoryPagePolitely(const HistoryRequest& request, std::int64_t page,
-                                 const Text& referer, FundView& view, QueryResult& result) {
+                                 const Text& referer, QueryProgress& progress,
+                                 QueryResult& result) {
   const Text address = HistoryPageAddress(request, page);
   return AskPolitely(
-      request.retry, view, [&] { return FetchHistoryPage(request.service.route, address, referer); },
+      request.retry, progress, [&] { return FetchHistoryPage(request.service.route, address, referer); },
       [&](const PageTry& answer) {
         if (answer.parsed.ok) return TryVerdict::kGood;
         if (!answer.parsed.throttled) return TryVerdict::kFailed;
@@ -84,7 +85,7 @@ PageTry FetchHistoryPagePolitely(const HistoryRequest& request, std::int64_t pag
 
 }  // namespace
 
-bool CollectJsonHistory(const HistoryRequest& request, FundView& view, QueryResult& result,
+bool CollectJsonHistory(const HistoryRequest& request, QueryProgress& progress, QueryResult& result,
                         FailedRequest& failure) {
   result.source = HistorySource::kJsonHistory;
   const Text referer = RefererHeader(request);
@@ -98,9 +99,8 @@ bool CollectJsonHistory(const HistoryRequest& request, FundView& view, QueryResu
   int fruitlessInARow = 0;
 
   for (std::int64_t page = 1; page <= std::max<std::int64_t>(pageCount, 1); ++page) {
-    view.ShowStatus(PageStatus(HistorySource::kJsonHistory, page, pageCount));
-    view.ReportProgress(page, pageCount);
-    PageTry tried = FetchHistoryPagePolitely(request, page, referer, view, result);
+    progress.OnStep(HistoryPageStep(HistorySource::kJsonHistory, page, pageCount));
+    PageTry tried = FetchHistoryPagePolitely(request, page, referer, progress, result);
     HistoryJsonPage& parsed = tried.parsed;
     ++result.pagesFetched;
     if (!parsed.ok) {

@@ -2,7 +2,7 @@
 // The history as the service's JSON history service gives it, page after
 // page, with the Referer the service asks for.
 
-#include "query/fund_view.h"
+#include "query/query_progress.h"
 #include "query/history_request.h"
 #include "query/query_result.h"
 
@@ -18,7 +18,7 @@ namespace dalvex {
 // pageCountDisbelieved, throttledAnswers, moneyFund). When
 // page 1 fails, or its answer is no history page, `failure` names it and
 // false comes back.
-bool CollectJsonHistory(const HistoryRequest& request, FundView& view, QueryResult& result,
+bool CollectJsonHistory(const HistoryRequest& request, QueryProgress& progress, QueryResult& result,
                         FailedRequest& failure);
 
 }  // namespace dalvex

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <vector>
 
-#include "query/fund_view.h"
+#include "query/query_progress.h"
 #include "query/status_text.h"
 
 namespace dalvex {
@@ -64,7 +64,7 @@ bool NotSent(const Answer& answer) {
 // pause is the policy's, or longer when `askedPause` of the answer (the
 // service's Retry-After) asks for more.
 template <typename Ask, typename Verdict, typename AskedPause>
-auto AskPolitely(const RetryPolicy& policy, FundView& view, Ask ask, Verdict verdict,
+auto AskPolitely(const RetryPolicy& policy, QueryProgress& progress, Ask ask, Verdict verdict,
                  AskedPause askedPause) {
   const auto tryOnce = [&] {
     if (policy.gate != nullptr) policy.gate->BeforeRequest();
@@ -80,7 +80,11 @@ auto AskPolitely(const RetryPolicy& policy, FundView& view, Ask ask, Verdict ver
       if (throttledTries >= policy.throttlePauses.size()) break;
       const std::chrono::milliseconds pause =
           std::max(policy.throttlePauses[throttledTries++], askedPause(answer));
-      view.ShowStatus(ThrottledWaitStatus(pause, throttledTries));
+      QueryStep waiting;
+      waiting.phase = QueryPhase::kWaitingForService;
+      waiting.pause = pause;
+      waiting.waitNumber = throttledTries;
+      progress.OnStep(waiting);
       if (policy.gate != nullptr) {
         policy.gate->Throttled(pause);
       } else {
@@ -97,8 +101,8 @@ auto AskPolitely(const RetryPolicy& policy, FundView& view, Ask ask, Verdict ver
 }
 
 template <typename Ask, typename Verdict>
-auto AskPolitely(const RetryPolicy& policy, FundView& view, Ask ask, Verdict verdict) {
-  return AskPolitely(policy, view, ask, verdict,
+auto AskPolitely(const RetryPolicy& policy, QueryProgress& progress, Ask ask, Verdict verdict) {
+  return AskPolitely(policy, progress, ask, verdict,
                      [](const auto&) { return std::chrono::milliseconds(0); });
 }
 

@@ -42,15 +42,18 @@ QueryOutcome OutcomeOf(const QueryResult& result, bool historyFailed, bool codeL
 // code to the next "]"; its Chinese fields, decoded from UTF-8, are the
 // name), the list's own name and type of the fund. Whether the list holds
 // the code; true when the list could not be had.
-bool ReadFundList(FundView& view, QuerySession& session, QueryResult& result) {
-  FundList list = FetchFundList(session, view);
+bool ReadFundList(QueryProgress& progress, QuerySession& session, QueryResult& result) {
+  FundList list = FetchFundList(session, progress);
   result.fundListFailed = !list.ok;
   if (!list.ok) result.failure = {Utf8Literal("基金列表"), list.status};
   Text name = TextBetween(*list.script, result.code, "]");
   name = UrlDecode(name, true);
   name = KeepNonAscii(name);
   result.name = name;
-  view.ShowFundName(name);
+  QueryStep named;
+  named.phase = QueryPhase::kFundNamed;
+  named.fundName = name;
+  progress.OnStep(named);
   const bool codeListed = !list.ok || ListHoldsCode(*list.script, result.code);
   if (const auto entry = FindFundListEntry(*list.script, result.code)) {
     // The list is UTF-8 (the name label decodes it the design's way).
@@ -61,19 +64,19 @@ bool ReadFundList(FundView& view, QuerySession& session, QueryResult& result) {
   return codeListed;
 }
 
-QueryResult RunQuery(FundView& view, QuerySession& session) {
+QueryResult RunQuery(const FundQuery& query, QuerySession& session, QueryProgress& progress) {
   QueryResult result;
-  view.ClearResults();
-  result.code = view.ReadInput(InputBox::编辑框_基金代码);
+  result.code = query.code;
 
-  const bool codeListed = ReadFundList(view, session, result);
+  const bool codeListed = ReadFundList(progress, session, result);
 
-  // The check box and the date boxes are read only now, after the script has
-  // arrived, so a change made while it loaded still counts.
-  const bool bounded = !view.IsSinceInceptionChecked();
+  // The range is read only now, after the script has arrived, so that a
+  // change made in the window while it loaded still counts.
+  const QueryRange range = query.range ? query.range() : QueryRange{};
+  const bool bounded = !range.sinceInception;
   if (bounded) {
-    result.startDate = view.ReadInput(InputBox::编辑框1开始);
-    result.endDate = view.ReadInput(InputBox::编辑框1结束);
+    result.startDate = range.start;
+    result.endDate = range.end;
     result.rangeProblem = RangeProblem(result.startDate, result.endDate);
   }
   const HistoryRequest request{session.service,  result.code,    bounded,
@@ -94,7 +97,7 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
     if (!useTable && firstPage.status.IsHttp()) session.tablePageRetired = true;
   }
   if (useTable) {
-    CollectTablePages(request, firstPage, view, result);
+    CollectTablePages(request, firstPage, progress, result);
     // A count below zero fetches no page; the service's answer is then
     // unbelievable, not a history without days.
     if (result.days.empty() && result.pageCountDisbelieved) {
@@ -112,35 +115,84 @@ QueryResult RunQuery(FundView& view, QuerySession& session) {
     // nothing rather than the whole history; the user is told why.
     result.outcome = QueryOutcome::kBadRange;
     result.codeNotListed = !codeListed;
-    view.ShowWeekdays(result.tallies);
-    view.ShowStatus(FinalStatus(result));
     return result;
   } else {
-    const HistoryFetch fetched = FetchHistory(request, view, result);
+    const HistoryFetch fetched = FetchHistory(request, progress, result);
     historyFailed = fetched.pagesFailed;
     if (historyFailed && !result.fundListFailed) result.failure = fetched.failure;
   }
 
   result.tallies = TallyDays(result.days);
-  view.ShowWeekdays(result.tallies);
   result.outcome = OutcomeOf(result, historyFailed, codeListed);
   result.codeNotListed = !codeListed;
+  return result;
+}
+
+QueryResult UnexpectedFailure(const Text& code) {
+  QueryResult result;
+  result.code = code;
+  result.outcome = QueryOutcome::kRequestFailed;
+  result.failure = {Utf8Literal("查询"), StatusWords(Utf8Literal("意外错误"))};
+  return result;
+}
+
+// A query's steps told to a view in its own terms: the status line, the
+// page progress, the fund's name.
+class ViewProgress final : public QueryProgress {
+ public:
+  explicit ViewProgress(FundView& view) : view_(view) {}
+  void OnStep(const QueryStep& step) override {
+    if (step.phase == QueryPhase::kFundNamed) {
+      view_.ShowFundName(step.fundName);
+      return;
+    }
+    view_.ShowStatus(StepStatusText(step));
+    if (step.phase == QueryPhase::kHistoryPage) view_.ReportProgress(step.page, step.pageCount);
+  }
+
+ private:
+  FundView& view_;
+};
+
+QueryResult QueryInForm(FundView& view, QuerySession& session) {
+  view.ClearResults();
+  FundQuery query;
+  query.code = view.ReadInput(InputBox::编辑框_基金代码);
+  // The check box, then the dates only when it is not ticked.
+  query.range = [&view] {
+    QueryRange range;
+    range.sinceInception = view.IsSinceInceptionChecked();
+    if (!range.sinceInception) {
+      range.start = view.ReadInput(InputBox::编辑框1开始);
+      range.end = view.ReadInput(InputBox::编辑框1结束);
+    }
+    return range;
+  };
+  ViewProgress progress(view);
+  QueryResult result = QueryFund(query, session, &progress);
+  view.ShowWeekdays(result.tallies);
   view.ShowStatus(FinalStatus(result));
   return result;
 }
 
 }  // namespace
 
-QueryResult QueryFund(FundView& view, QuerySession& session) {
+QueryResult QueryFund(const FundQuery& query, QuerySession& session, QueryProgress* progress) {
   try {
-    return RunQuery(view, session);
+    UnwatchedProgress unwatched;
+    return RunQuery(query, session, progress != nullptr ? *progress : unwatched);
   } catch (...) {
     // Nothing escapes a query: memory exhaustion ends the program before it
     // gets here, and nothing else below throws.
-    QueryResult result;
-    result.outcome = QueryOutcome::kRequestFailed;
-    result.failure = {Utf8Literal("查询"), StatusWords(Utf8Literal("意外错误"))};
-    return result;
+    return UnexpectedFailure(query.code);
+  }
+}
+
+QueryResult QueryFund(FundView& view, QuerySession& session) {
+  try {
+    return QueryInForm(view, session);
+  } catch (...) {
+    return UnexpectedFailure(Text());
   }
 }
 

@@ -133,4 +133,20 @@ Text FinalStatus(const QueryResult& result) {
   return out;
 }
 
+Text StepStatusText(const QueryStep& step) {
+  switch (step.phase) {
+    case QueryPhase::kFundList:
+      return FundListStatus();
+    case QueryPhase::kFundNamed:
+      return Text();
+    case QueryPhase::kHistoryPage:
+      return step.source == HistorySource::kDataScript
+                 ? ScriptStatus()
+                 : PageStatus(step.source, step.page, step.pageCount);
+    case QueryPhase::kWaitingForService:
+      return ThrottledWaitStatus(step.pause, step.waitNumber);
+  }
+  return Text();
+}
+
 }  // namespace dalvex

@@ -5,10 +5,15 @@
 #include <chrono>
 #include <cstdint>
 
+#include "query/query_progress.h"
 #include "query/query_result.h"
 #include "text/text_types.h"
 
 namespace dalvex {
+
+// The status line while a query is at `step`: the texts below; empty for
+// kFundNamed, which shows the name instead.
+Text StepStatusText(const QueryStep& step);
 
 // While the fund list downloads.
 Text FundListStatus();

@@ -61,7 +61,8 @@ void CutTableRows(const Text& page, TextArray& rows) {
   AllTextsBetween(page, "<tr><td>", "</tr>", rows, false, 0, kRowPrefix);
 }
 
-void CollectTablePages(const HistoryRequest& request, const PageAnswer& firstPage, FundView& view,
+void CollectTablePages(const HistoryRequest& request, const PageAnswer& firstPage,
+                       QueryProgress& progress,
                        QueryResult& result) {
   result.source = HistorySource::kTablePages;
   // Nothing readable gives 0, and no page is fetched.
@@ -79,8 +80,7 @@ void CollectTablePages(const HistoryRequest& request, const PageAnswer& firstPag
   std::int64_t page = 1;
   for (; page <= last; ++page) {
     if (fruitlessInARow >= kFruitlessPagesInARow) break;
-    view.ShowStatus(PageStatus(HistorySource::kTablePages, page, announced));
-    view.ReportProgress(page, announced);
+    progress.OnStep(HistoryPageStep(HistorySource::kTablePages, page, announced));
     const PageAnswer answer = FetchQueryPageWithRetry(request.service.route, TablePageAddress(request, page));
     ++result.pagesFetched;
     if (!answer.ok) result.failedPages.push_back({PageName(page), answer.status});

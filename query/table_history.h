@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "query/fund_view.h"
+#include "query/query_progress.h"
 #include "query/history_request.h"
 #include "query/page_fetch.h"
 #include "query/query_result.h"
@@ -31,7 +31,8 @@ void CutTableRows(const Text& page, TextArray& rows);
 // pageCountDisbelieved). A page that fails or arrives cut is asked for once
 // more; when it fails again its rows count as they arrived and it is listed
 // in failedPages.
-void CollectTablePages(const HistoryRequest& request, const PageAnswer& firstPage, FundView& view,
+void CollectTablePages(const HistoryRequest& request, const PageAnswer& firstPage,
+                       QueryProgress& progress,
                        QueryResult& result);
 
 }  // namespace dalvex

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "query/fund_view.h"
 #include "query/history_fetch.h"
 #include "query/status_text.h"
 #include "text/encoding.h"
@@ -12,30 +11,15 @@
 
 namespace dalvex {
 
-namespace {
-
-// The query's view when nobody looks: nothing is shown, and the inputs are
-// never read (the history functions take them from the request).
-class UnwatchedView final : public FundView {
- public:
-  Text ReadInput(InputBox) override { return Text(); }
-  bool IsSinceInceptionChecked() override { return true; }
-  void ClearResults() override {}
-  void ShowFundName(const Text&) override {}
-  void ShowWeekdays(const WeekdayTallies&) override {}
-  void ShowStatus(const Text&) override {}
-};
-
-}  // namespace
 
 FetchedHistory FetchWholeHistory(const FundService& service, const RetryPolicy& retry,
                                  const std::string& code) {
   FetchedHistory fetched;
   try {
-    UnwatchedView view;
+    UnwatchedProgress unwatched;
     const HistoryRequest request{service, Utf8ToAnsi(code), false, Text(), Text(), retry};
     QueryResult result;
-    const HistoryFetch history = FetchHistory(request, view, result);
+    const HistoryFetch history = FetchHistory(request, unwatched, result);
     if (history.script == ScriptOutcome::kMoneyFund) {
       fetched.kind = FetchedKind::kMoneyFund;
     } else if (history.script == ScriptOutcome::kCounted) {
