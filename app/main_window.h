@@ -6,7 +6,8 @@
 //
 // Events: either date box changing (typed, deleted, pasted) unticks
 // "成立以来" at once; a click on "查询" runs `onQuery` to its end, inside the
-// click handler. While a query runs the window shows the busy pointer; queries
+// click handler, and so does Enter in the code box or either date box
+// (edit_box.h). While a query runs the window shows the busy pointer; queries
 // nested through pumped events keep it until the outermost one ends.
 //
 // Results: besides the sixteen labels, a chart to the right of the form
