@@ -100,6 +100,61 @@ void PrintUsageError(const CLI::App& app, const std::string& message, std::ostre
   err << app.get_name() << ": " << message << "\n\n" << app.help();
 }
 
+// Declares the options into `options` and `format`; returns the --plot
+// option, whose presence without a name is checked after parsing.
+CLI::Option* AddOptions(CLI::App& app, CliOptions& options, std::string& format) {
+  app.set_version_flag("--version", std::string("dalvex-cli ") + kVersion);
+  app.add_option("CODE", options.codes, "Fund codes, e.g. 110020; several share one fund list")
+      ->required()
+      ->type_name("")
+      ->check(kCodeValidator);
+  app.add_option("--from", options.from,
+                 "First day of the range; alone: from this day to the newest")
+      ->type_name("YYYY-MM-DD")
+      ->check(kDateValidator);
+  app.add_option("--to", options.to, "Last day of the range; alone: from the first day to this one")
+      ->type_name("YYYY-MM-DD")
+      ->check(kDateValidator);
+  app.add_option("--format", format, "Output: table (default), csv or json")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"table", "csv", "json"}));
+  app.add_option("--service", options.serviceBase,
+                 "Another host of the same fund-data service, e.g. http://127.0.0.1:8080")
+      ->type_name("URL")
+      ->check(kServiceValidator);
+  CLI::Option* const plot =
+      app.add_option("--plot", options.plotPath,
+                     "Also draw each fund's chart into FILE: .svg, .png or .pdf")
+          ->type_name("FILE");
+  app.add_flag("--keep-trying", options.keepTrying,
+               "Go on asking after two requests in a row found no server or stalled");
+  app.add_option("--proxy", options.proxy,
+                 "Send every request through this HTTP proxy (default: http_proxy, "
+                 "https_proxy and no_proxy from the environment, else none)")
+      ->type_name("HOST:PORT");
+  app.footer(
+      "Exit status: 0 every fund counted; 2 bad arguments; 3 a request failed;\n"
+      "4 a code not in the fund list, no rows in the range, or a money fund. With\n"
+      "several codes the worst one counts, 3 before 4 before 0.\n\n"
+      "dalvex-cli scan --help: the market scan over many funds at once.");
+  return plot;
+}
+
+// What CLI11's own checks leave open: "" or what is wrong. Settles the
+// proxy's address.
+std::string CheckOptions(const CLI::Option& plot, CliOptions& options) {
+  if (plot.count() > 0 && options.plotPath.empty()) return "--plot needs a file name";
+  if (!options.from.empty() && !options.to.empty() && options.from > options.to) {
+    return "--from " + options.from + " is after --to " + options.to;
+  }
+  if (!options.proxy.empty()) {
+    const std::optional<std::string> proxy = ProxyAddress(options.proxy);
+    if (!proxy) return "--proxy " + options.proxy + ": not an HTTP proxy as HOST:PORT";
+    options.proxy = *proxy;
+  }
+  return "";
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
@@ -112,42 +167,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         "Shows, Monday to Friday, on how many days a fund's net value rose and fell, with\n"
         "the share of rising days, its spread, and whether the weekday matters at all.",
         "dalvex-cli");
-    app.set_version_flag("--version", std::string("dalvex-cli ") + kVersion);
-    app.add_option("CODE", options.codes, "Fund codes, e.g. 110020; several share one fund list")
-        ->required()
-        ->type_name("")
-        ->check(kCodeValidator);
-    app.add_option("--from", options.from,
-                   "First day of the range; alone: from this day to the newest")
-        ->type_name("YYYY-MM-DD")
-        ->check(kDateValidator);
-    app.add_option("--to", options.to,
-                   "Last day of the range; alone: from the first day to this one")
-        ->type_name("YYYY-MM-DD")
-        ->check(kDateValidator);
-    app.add_option("--format", format, "Output: table (default), csv or json")
-        ->type_name("FORMAT")
-        ->check(CLI::IsMember({"table", "csv", "json"}));
-    app.add_option("--service", options.serviceBase,
-                   "Another host of the same fund-data service, e.g. http://127.0.0.1:8080")
-        ->type_name("URL")
-        ->check(kServiceValidator);
-    CLI::Option* const plot =
-        app.add_option("--plot", options.plotPath,
-                       "Also draw each fund's chart into FILE: .svg, .png or .pdf")
-            ->type_name("FILE");
-    app.add_flag("--keep-trying", options.keepTrying,
-                 "Go on asking after two requests in a row found no server or stalled");
-    app.add_option("--proxy", options.proxy,
-                   "Send every request through this HTTP proxy (default: http_proxy, "
-                   "https_proxy and no_proxy from the environment, else none)")
-        ->type_name("HOST:PORT");
-    app.footer(
-        "Exit status: 0 every fund counted; 2 bad arguments; 3 a request failed;\n"
-        "4 a code not in the fund list, no rows in the range, or a money fund. With\n"
-        "several codes the worst one counts, 3 before 4 before 0.\n\n"
-        "dalvex-cli scan --help: the market scan over many funds at once.");
-
+    const CLI::Option* const plot = AddOptions(app, options, format);
     try {
       app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -164,24 +184,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
       parsed.exitCode = kExitUsage;
       return parsed;
     }
-    if (plot->count() > 0 && options.plotPath.empty()) {
-      PrintUsageError(app, "--plot needs a file name", err);
+    const std::string wrong = CheckOptions(*plot, options);
+    if (!wrong.empty()) {
+      PrintUsageError(app, wrong, err);
       parsed.exitCode = kExitUsage;
       return parsed;
-    }
-    if (!options.from.empty() && !options.to.empty() && options.from > options.to) {
-      PrintUsageError(app, "--from " + options.from + " is after --to " + options.to, err);
-      parsed.exitCode = kExitUsage;
-      return parsed;
-    }
-    if (!options.proxy.empty()) {
-      const std::optional<std::string> proxy = ProxyAddress(options.proxy);
-      if (!proxy) {
-        PrintUsageError(app, "--proxy " + options.proxy + ": not an HTTP proxy as HOST:PORT", err);
-        parsed.exitCode = kExitUsage;
-        return parsed;
-      }
-      options.proxy = *proxy;
     }
   } catch (const std::exception& error) {
     err << "dalvex-cli: " << error.what() << "\n";

@@ -71,6 +71,18 @@ compare() {
   done
 }
 
+# Help, version and arguments refused before any request.
+compare "help" --help
+compare "scan help" scan --help
+compare "version" --version
+compare "reversed range" --from 2021-01-01 --to 2020-01-01 110020
+compare "bad date" --from 2020-13-01 110020
+compare "plot without a name" 110020 --plot
+compare "bad proxy" 110020 --proxy nope
+compare "scan limit 0" scan --limit 0
+compare "scan bad date" scan --from 2020-1-1
+compare "scan store and no store" scan --store x --no-store
+
 for shape in script json table; do
   if [[ $shape == script ]]; then start_service; else start_service "$shape"; fi
   for code in 110020 161725 000001 000009 000004 999999; do
