@@ -115,6 +115,45 @@ HResult ToSystemVariant(const Variant& value, VARIANT& out) {
   }
 }
 
+namespace {
+
+// An object: a dispatch interface wrapped (an unknown one asked for its
+// dispatch interface), or no object.
+HResult ObjectFromSystemVariant(const VARIANT& value, Variant& out) {
+  IDispatch* object = nullptr;
+  if (V_VT(&value) == ::VT_DISPATCH) {
+    object = V_DISPATCH(&value);
+    if (object != nullptr) object->AddRef();
+  } else if (V_UNKNOWN(&value) != nullptr) {
+    if (FAILED(
+            V_UNKNOWN(&value)->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&object)))) {
+      return kTypeMismatch;
+    }
+  }
+  if (object == nullptr) {
+    out = Variant::Object(nullptr);
+    return kOk;
+  }
+  auto* wrapper = new (std::nothrow) SystemDispatch(object);
+  if (wrapper == nullptr) {
+    object->Release();
+    return kOutOfMemory;
+  }
+  out = Variant::AdoptObject(wrapper);
+  return kOk;
+}
+
+// `value` changed by the system to `type` (VT_I4, VT_R8 or VT_BSTR), then
+// read as that.
+HResult ChangedSystemVariant(const VARIANT& value, VARTYPE type, Variant& out) {
+  ScopedVariant changed;
+  const HRESULT hr = ::VariantChangeType(&changed.value, const_cast<VARIANT*>(&value), 0, type);
+  if (FAILED(hr)) return hr;
+  return FromSystemVariant(changed.value, out);
+}
+
+}  // namespace
+
 HResult FromSystemVariant(const VARIANT& value, Variant& out) {
   if ((V_VT(&value) & ::VT_BYREF) != 0) {
     ScopedVariant direct;
@@ -145,29 +184,8 @@ HResult FromSystemVariant(const VARIANT& value, Variant& out) {
       return kOk;
     }
     case ::VT_DISPATCH:
-    case ::VT_UNKNOWN: {
-      IDispatch* object = nullptr;
-      if (V_VT(&value) == ::VT_DISPATCH) {
-        object = V_DISPATCH(&value);
-        if (object != nullptr) object->AddRef();
-      } else if (V_UNKNOWN(&value) != nullptr) {
-        if (FAILED(V_UNKNOWN(&value)->QueryInterface(IID_IDispatch,
-                                                     reinterpret_cast<void**>(&object)))) {
-          return kTypeMismatch;
-        }
-      }
-      if (object == nullptr) {
-        out = Variant::Object(nullptr);
-        return kOk;
-      }
-      auto* wrapper = new (std::nothrow) SystemDispatch(object);
-      if (wrapper == nullptr) {
-        object->Release();
-        return kOutOfMemory;
-      }
-      out = Variant::AdoptObject(wrapper);
-      return kOk;
-    }
+    case ::VT_UNKNOWN:
+      return ObjectFromSystemVariant(value, out);
     case ::VT_ARRAY | ::VT_UI1:
       return BytesFromSafeArray(V_ARRAY(&value), out);
     case ::VT_I1:
@@ -175,34 +193,18 @@ HResult FromSystemVariant(const VARIANT& value, Variant& out) {
     case ::VT_UI1:
     case ::VT_UI2:
     case ::VT_INT:
-    case ::VT_ERROR: {
-      ScopedVariant whole;
-      const HRESULT hr =
-          ::VariantChangeType(&whole.value, const_cast<VARIANT*>(&value), 0, ::VT_I4);
-      if (FAILED(hr)) return hr;
-      out = Variant::Int(V_I4(&whole.value));
-      return kOk;
-    }
+    case ::VT_ERROR:
+      return ChangedSystemVariant(value, ::VT_I4, out);
     case ::VT_R4:
     case ::VT_UI4:
     case ::VT_UINT:
     case ::VT_I8:
     case ::VT_UI8:
-    case ::VT_DECIMAL: {
-      ScopedVariant real;
-      const HRESULT hr = ::VariantChangeType(&real.value, const_cast<VARIANT*>(&value), 0, ::VT_R8);
-      if (FAILED(hr)) return hr;
-      out = Variant::Real(V_R8(&real.value));
-      return kOk;
-    }
-    default: {
+    case ::VT_DECIMAL:
+      return ChangedSystemVariant(value, ::VT_R8, out);
+    default:
       // Dates, currency and the rest: as the system writes them.
-      ScopedVariant text;
-      const HRESULT hr =
-          ::VariantChangeType(&text.value, const_cast<VARIANT*>(&value), 0, ::VT_BSTR);
-      if (FAILED(hr)) return hr;
-      return FromSystemVariant(text.value, out);
-    }
+      return ChangedSystemVariant(value, ::VT_BSTR, out);
   }
 }
 
