@@ -9,18 +9,20 @@
 namespace dalvex {
 
 WeekdayChartBox::WeekdayChartBox(int x, int y, int width, int height)
-    : Fl_Widget(x, y, width, height), layout_(AxesOnlyChart()) {
+    : Fl_Widget(x, y, width, height), layout_(AxesOnlyChart()), display_(DisplayChart(layout_)) {
   box(FL_NO_BOX);
 }
 
 void WeekdayChartBox::ShowTallies(const WeekdayTallies& tallies) {
   layout_ = ChartOfTallies(tallies);
+  display_ = DisplayChart(layout_);
   showsResult_ = true;
   redraw();
 }
 
 void WeekdayChartBox::Clear() {
   layout_ = AxesOnlyChart();
+  display_ = DisplayChart(layout_);
   showsResult_ = false;
   redraw();
 }
@@ -36,7 +38,7 @@ ChartFrame WeekdayChartBox::frame() const {
 
 void WeekdayChartBox::draw() {
   fl_push_clip(x(), y(), w(), h());
-  PaintChart(frame(), DisplayChart(layout_));
+  PaintChart(frame(), display_);
   fl_pop_clip();
 }
 

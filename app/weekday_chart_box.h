@@ -7,6 +7,7 @@
 #include <FL/Fl_Widget.H>
 
 #include "app/chart_frame.h"
+#include "chart/chart_display.h"
 #include "chart/weekday_chart.h"
 #include "query/weekday_counts.h"
 
@@ -32,6 +33,8 @@ class WeekdayChartBox : public Fl_Widget {
 
  private:
   WeekdayChartLayout layout_;
+  // What draw() paints, made once each time the layout changes.
+  ChartDisplay display_;
   bool showsResult_ = false;
 };
 

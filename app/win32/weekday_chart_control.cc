@@ -12,7 +12,8 @@ constexpr int kMinFontPixels = 11;
 
 }  // namespace
 
-WeekdayChartControl::WeekdayChartControl() : layout_(AxesOnlyChart()) {}
+WeekdayChartControl::WeekdayChartControl()
+    : layout_(AxesOnlyChart()), display_(DisplayChart(layout_)) {}
 
 WeekdayChartControl::~WeekdayChartControl() {
   if (window_ != nullptr) {
@@ -47,12 +48,14 @@ void WeekdayChartControl::SetFont(const std::wstring& face, UINT dpi) {
 
 void WeekdayChartControl::ShowTallies(const WeekdayTallies& tallies) {
   layout_ = ChartOfTallies(tallies);
+  display_ = DisplayChart(layout_);
   showsResult_ = true;
   Repaint();
 }
 
 void WeekdayChartControl::Clear() {
   layout_ = AxesOnlyChart();
+  display_ = DisplayChart(layout_);
   showsResult_ = false;
   Repaint();
 }
@@ -79,11 +82,11 @@ void WeekdayChartControl::Paint(HDC dc, const RECT& client) const {
   HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(dc, width, height) : nullptr;
   if (bitmap == nullptr) {
     if (memory != nullptr) DeleteDC(memory);
-    PaintChart(dc, frame, DisplayChart(layout_), fontFace_);
+    PaintChart(dc, frame, display_, fontFace_);
     return;
   }
   HGDIOBJ old = SelectObject(memory, bitmap);
-  PaintChart(memory, frame, DisplayChart(layout_), fontFace_);
+  PaintChart(memory, frame, display_, fontFace_);
   BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
   SelectObject(memory, old);
   DeleteObject(bitmap);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "chart/chart_display.h"
 #include "chart/weekday_chart.h"
 #include "query/weekday_counts.h"
 
@@ -45,6 +46,8 @@ class WeekdayChartControl {
 
   HWND window_ = nullptr;
   WeekdayChartLayout layout_;
+  // What WM_PAINT paints, made once each time the layout changes.
+  ChartDisplay display_;
   bool showsResult_ = false;
   std::wstring fontFace_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
