@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "query/query_progress.h"
-#include "query/status_text.h"
 
 namespace dalvex {
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <unordered_set>
 
-#include "query/status_text.h"
 #include "query/weekday_tally.h"
 #include "text/markers.h"
 #include "text/numbers.h"
