@@ -17,11 +17,13 @@
 #include "app/main_window.h"
 #include "app/toolkit_setup.h"
 #include "app/window_pump.h"
+#include "present/form_query.h"
 #include "query/query_fund.h"
 #include "testing/fake_fund_service.h"
 #include "testing/fltk/gui_test_support.h"
 #include "text/pump_events.h"
 
+// The form's control names: 编辑框_基金代码 the code box.
 namespace dalvex {
 
 namespace {

@@ -13,7 +13,8 @@
 #include "app/toolkit_setup.h"
 #include "app/window_pump.h"
 #include "dalvex_version.h"
-#include "query/program_exit.h"
+#include "present/form_query.h"
+#include "present/program_exit.h"
 #include "query/query_fund.h"
 #include "text/pump_events.h"
 

@@ -16,6 +16,8 @@
 #include "testing/fltk/window_pixels.h"
 #include "text/pump_events.h"
 
+// The form's control names: 标签基金名称 the fund's name; 标签_k加, 标签_k减 and 标签1天数k weekday
+// k's rise share, fall share and day count (k = 1 Monday ... 5 Friday).
 namespace dalvex {
 
 namespace {

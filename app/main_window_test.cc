@@ -21,6 +21,11 @@
 #include "text/text_cut.h"
 #include "text/utf8_literal.h"
 
+// The form's control names: 编辑框_基金代码 the code box; 编辑框1开始 and 编辑框1结束 the start and
+// end date boxes; 选择框1 the "成立以来" check box; 按钮_查询 the "查询" button; 标签基金名称 the
+// fund's name; 标签_k加, 标签_k减 and 标签1天数k weekday k's rise share, fall share and day count
+// (k = 1 Monday ... 5 Friday); 标签状态 the status line; the other captions as
+// present/form_layout.h lists them.
 namespace dalvex {
 
 namespace {

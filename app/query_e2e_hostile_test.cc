@@ -9,10 +9,12 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "present/form_query.h"
 #include "query/query_fund.h"
 #include "testing/fltk/query_window_test.h"
 #include "testing/hostile_service.h"
 
+// The form's control names: 编辑框_基金代码 the code box; 按钮_查询 the "查询" button.
 namespace dalvex {
 
 namespace {

@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "present/form_query.h"
 #include "query/query_fund.h"
 #include "testing/fake_fund_service.h"
 #include "testing/fltk/query_window_test.h"
 #include "text/pump_events.h"
 
+// The form's control names: 编辑框_基金代码 the code box; 编辑框1开始 and 编辑框1结束 the start and
+// end date boxes; 按钮_查询 the "查询" button; 标签基金名称 the fund's name.
 namespace dalvex {
 
 namespace {
@@ -151,8 +154,7 @@ TEST_F(PresentServiceEndToEnd, DatesThatMakeNoRangeAreToldAndCountNothing) {
   } cases[] = {
       {"2020-13-01", "2020-06-30", "日期有误：开始日期“2020-13-01”不是日期，未统计"},
       {"2020-05-01", "2020-02-30", "日期有误：结束日期“2020-02-30”不是日期，未统计"},
-      {"2021-01-01", "2020-01-01",
-       "日期有误：开始日期 2021-01-01 晚于结束日期 2020-01-01，未统计"},
+      {"2021-01-01", "2020-01-01", "日期有误：开始日期 2021-01-01 晚于结束日期 2020-01-01，未统计"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start);
@@ -203,7 +205,8 @@ TEST_F(PresentServiceEndToEnd, ServiceDownNamesTheFailedRequest) {
 
   ExpectStatistics({});
   // The numbered text, then the server and why no answer came.
-  EXPECT_EQ(StatusLine(), "请求失败（基金列表）：711 发送请求失败!（" + base.substr(7) + "：连接被拒绝）");
+  EXPECT_EQ(StatusLine(),
+            "请求失败（基金列表）：711 发送请求失败!（" + base.substr(7) + "：连接被拒绝）");
 }
 
 TEST_F(PresentServiceEndToEnd, AClickDuringAQueryRunsANestedQueryAndBothEndTheSame) {

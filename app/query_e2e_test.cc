@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "app/toolkit_setup.h"
 #include "app/window_pump.h"
+#include "present/form_query.h"
 #include "query/query_fund.h"
 #include "testing/chart_pixel_checks.h"
 #include "testing/fake_fund_service.h"
@@ -20,6 +21,8 @@
 #include "testing/fltk/window_pixels.h"
 #include "text/pump_events.h"
 
+// The form's control names: 编辑框_基金代码 the code box; 编辑框1开始 and 编辑框1结束 the start and
+// end date boxes; 按钮_查询 the "查询" button; 标签基金名称 the fund's name.
 namespace dalvex {
 
 namespace {

@@ -20,6 +20,8 @@
 #include "text/pump_events.h"
 #include "text/utf8_literal.h"
 
+// The form's control names: 编辑框_基金代码 the code box; 编辑框1开始 and 编辑框1结束 the start and
+// end date boxes; 选择框1 the "成立以来" check box; 按钮_查询 the "查询" button.
 namespace dalvex {
 
 namespace {

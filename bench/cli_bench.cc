@@ -22,10 +22,12 @@
 #include <vector>
 
 #include "cli/run_cli.h"
+#include "present/form_query.h"
 #include "query/query_fund.h"
 #include "testing/fake_fund_service.h"
 #include "testing/recording_view.h"
 
+// The form's control names: 编辑框_基金代码 the code box.
 namespace dalvex {
 
 namespace {

@@ -58,11 +58,13 @@
 #include <vector>
 
 #include "bench/query_bench_support.h"
+#include "present/form_query.h"
 #include "query/query_fund.h"
 #include "testing/delay_proxy.h"
 #include "testing/fake_fund_service.h"
 #include "testing/recording_view.h"
 
+// The form's control names: 编辑框_基金代码 the code box.
 namespace dalvex {
 
 namespace {
@@ -72,7 +74,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kOneWayMilliseconds = 20;
 constexpr int kPageSize = 20;
-
 
 std::uint16_t PortOf(const std::string& base) {
   return static_cast<std::uint16_t>(std::stoi(base.substr(base.rfind(':') + 1)));
@@ -169,7 +170,8 @@ void BM_QueryOverLink(benchmark::State& state) {
   state.counters["floor_ms"] = floorSeconds / iterations * 1000.0;
   state.counters["wall_over_floor"] = wallSeconds / floorSeconds;
   state.counters["wall_over_plain_floor"] = wallSeconds / plainFloorSeconds;
-  if (warmFloorSeconds > 0) state.counters["warm_wall_over_floor"] = warmWallSeconds / warmFloorSeconds;
+  if (warmFloorSeconds > 0)
+    state.counters["warm_wall_over_floor"] = warmWallSeconds / warmFloorSeconds;
 }
 BENCHMARK(BM_QueryOverLink)
     ->ArgNames({"json", "pages"})
@@ -202,8 +204,8 @@ const char* SourceName(Source source) {
 FakeFundServiceOptions ServiceFor(Source source) {
   FakeFundServiceOptions options;
   options.scriptBytes = kFundListBytes;
-  options.shape = source == Source::kTablePages ? ServiceShape::kTablePages
-                                                : ServiceShape::kJsonHistory;
+  options.shape =
+      source == Source::kTablePages ? ServiceShape::kTablePages : ServiceShape::kJsonHistory;
   options.serveDataScript = source != Source::kJsonPages;
   return options;
 }
@@ -222,13 +224,13 @@ HistorySource ExpectedSource(Source source) {
 
 // One query's figures; summed over iterations, then divided.
 struct QueryFigures {
-  double fetchCalls = 0;          // FetchPage calls (a redirect's hops are one)
-  double exchanges = 0;           // HTTP exchanges in the service's log
-  double exchangesOverLink = 0;   // of them, those that crossed the link
-  double connectionsOpened = 0;   // new connections through the link
-  double bytesOverLink = 0;       // requests as sent and answers as written
-  double serviceSeconds = 0;      // the service's own answering time
-  double clientCpuSeconds = 0;    // the query thread's CPU
+  double fetchCalls = 0;         // FetchPage calls (a redirect's hops are one)
+  double exchanges = 0;          // HTTP exchanges in the service's log
+  double exchangesOverLink = 0;  // of them, those that crossed the link
+  double connectionsOpened = 0;  // new connections through the link
+  double bytesOverLink = 0;      // requests as sent and answers as written
+  double serviceSeconds = 0;     // the service's own answering time
+  double clientCpuSeconds = 0;   // the query thread's CPU
   double wallSeconds = 0;
   double floorSeconds = 0;
 

@@ -17,10 +17,12 @@
 #include <chrono>
 
 #include "bench/query_bench_support.h"
+#include "present/form_query.h"
 #include "query/query_fund.h"
 #include "testing/fake_fund_service.h"
 #include "testing/recording_view.h"
 
+// The form's control names: 编辑框_基金代码 the code box.
 namespace dalvex {
 
 namespace {
@@ -33,7 +35,8 @@ constexpr int kJsonPageSize = 20;
 
 void BM_WholeQuery(benchmark::State& state) {
   const bool json = state.range(0) == 1;
-  FakeFundServiceOptions options = bench_support::ServiceShaped(json, kTablePageSize, kJsonPageSize);
+  FakeFundServiceOptions options =
+      bench_support::ServiceShaped(json, kTablePageSize, kJsonPageSize);
   options.latencyMilliseconds = static_cast<int>(state.range(1));
   FakeFundService service(bench_support::OneFund(kPages * (json ? kJsonPageSize : kTablePageSize)),
                           options);

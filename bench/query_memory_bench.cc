@@ -31,13 +31,15 @@
 
 #include "bench/child_memory.h"
 #include "bench/query_bench_support.h"
+#include "present/form_query.h"
+#include "present/status_text.h"
 #include "query/query_fund.h"
 #include "query/query_session.h"
-#include "query/status_text.h"
 #include "testing/fake_fund_service.h"
 #include "testing/recording_view.h"
 #include "web/fetch_page.h"
 
+// The form's control names: 编辑框_基金代码 the code box.
 namespace dalvex {
 
 namespace {
@@ -202,8 +204,7 @@ BENCHMARK(BM_DataScriptQueryPeakMemory)
 
 int main(int argc, char** argv) {
   return dalvex::bench_support::BenchmarkMainWithChild(
-      argc, argv, dalvex::kChildFlag,
-      [](const std::string& base, const std::string& mode) {
+      argc, argv, dalvex::kChildFlag, [](const std::string& base, const std::string& mode) {
         if (mode == "json" || mode == "table") return dalvex::QueryChild(base, mode == "json");
         return dalvex::ScriptQueryChild(base, mode == "later");
       });

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "query/program_exit.h"
+#include "present/program_exit.h"
 
 namespace dalvex {
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "testing/fake_fund_service.h"
-#include "testing/temporary_files.h"
 #include "testing/hostile_service.h"
+#include "testing/temporary_files.h"
 
 extern char** environ;
 
@@ -42,7 +42,6 @@ struct ProgramRun {
 };
 
 enum class ErrTo { kFile, kTerminal };
-
 
 // Runs the program with `arguments`; standard output goes to a file (or to
 // `outPath` when given), standard error to a file or a pseudo-terminal.
@@ -234,8 +233,8 @@ TEST(CliProcessFailureTest, NoServerIsToldWithTheAddressAndTheCause) {
   const std::string base = UnreachableBaseUrl();
   for (const bool keepTrying : {false, true}) {
     SCOPED_TRACE(keepTrying ? "--keep-trying" : "default");
-    std::vector<std::string> args = {"110020", "161725", "000001", "000003",
-                                     "--service", base, "--format", "json"};
+    std::vector<std::string> args = {"110020",    "161725", "000001",   "000003",
+                                     "--service", base,     "--format", "json"};
     if (keepTrying) args.push_back("--keep-trying");
     const ProgramRun run = RunProgram(args);
     EXPECT_EQ(run.exitCode, 3);
@@ -244,8 +243,8 @@ TEST(CliProcessFailureTest, NoServerIsToldWithTheAddressAndTheCause) {
     for (std::size_t i = 0; i < 4; ++i) {
       const json& fund = document["funds"][i];
       EXPECT_EQ(fund["outcome"], "request_failed") << i;
-      EXPECT_NE(fund["status"].get<std::string>().find(
-                    "711 发送请求失败!（" + base.substr(7) + "：连接被拒绝）"),
+      EXPECT_NE(fund["status"].get<std::string>().find("711 发送请求失败!（" + base.substr(7) +
+                                                       "：连接被拒绝）"),
                 std::string::npos)
           << i << ": " << fund["status"];
     }
@@ -325,8 +324,8 @@ TEST(CliProcessFailureTest, EachMisbehaviourIsToldAsWhatItIs) {
        "712 服务器未响应!（重定向过多或无法跟随）"},
       {HostileCase::kHugeHeaderLine, HostileTarget::kEveryRequest, ServiceShape::kJsonHistory, 3,
        "712 服务器未响应!（应答头过长）"},
-      {HostileCase::kNotHttpStatusLine, HostileTarget::kEveryRequest, ServiceShape::kJsonHistory,
-       3, "712 服务器未响应!（应答不是 HTTP）"},
+      {HostileCase::kNotHttpStatusLine, HostileTarget::kEveryRequest, ServiceShape::kJsonHistory, 3,
+       "712 服务器未响应!（应答不是 HTTP）"},
       {HostileCase::kHugeBody, HostileTarget::kFundList, ServiceShape::kJsonHistory, 3,
        "713 读取数据失败!（应答超过 64 MiB）"},
   };
@@ -358,20 +357,26 @@ TEST(CliProcessFailureTest, AHistoryWithPagesMissingIsPartial) {
     std::string told;
     const char* completeness;
   } cases[] = {
-      {"a page that repeats the one before", {HistoryFault::Kind::kRepeatPreviousPage, "", -1},
-       "部分完成", "partial"},
-      {"a page cut mid-body on every try", {HistoryFault::Kind::kCloseMidBody, "", -1}, "部分完成",
+      {"a page that repeats the one before",
+       {HistoryFault::Kind::kRepeatPreviousPage, "", -1},
+       "部分完成",
+       "partial"},
+      {"a page cut mid-body on every try",
+       {HistoryFault::Kind::kCloseMidBody, "", -1},
+       "部分完成",
        "partial"},
       {"the service refusing the request",
        {HistoryFault::Kind::kBody, R"({"Data":"","ErrCode":-999,"ErrMsg":"","TotalCount":0})", -1},
-       "服务拒绝了请求（ErrCode -999）", "partial"},
+       "服务拒绝了请求（ErrCode -999）",
+       "partial"},
   };
   for (const auto& c : cases) {
     FakeFundServiceOptions options = Options(ServiceShape::kJsonHistory);
     options.serveDataScript = false;
     FakeFundService service(TwoFunds(), options);
     service.SetHistoryFault(2, c.fault);
-    const ProgramRun run = RunProgram({"110020", "--service", service.BaseUrl(), "--format", "json"});
+    const ProgramRun run =
+        RunProgram({"110020", "--service", service.BaseUrl(), "--format", "json"});
     EXPECT_EQ(run.exitCode, 3) << c.what << "\n" << run.err;
     EXPECT_NE(run.err.find(c.told), std::string::npos) << c.what << "\n" << run.err;
     const json document = json::parse(run.out, nullptr, false);

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "testing/fake_fund_service.h"
-#include "testing/temporary_files.h"
 #include "testing/fake_market.h"
 #include "testing/fake_proxy.h"
+#include "testing/temporary_files.h"
 
 extern char** environ;
 
@@ -46,7 +46,6 @@ struct ProgramRun {
   std::string out;
   std::string err;
 };
-
 
 // Every variable a proxy could be read from, in either case.
 bool IsProxyVariable(std::string name) {
@@ -272,7 +271,8 @@ TEST_P(CliProxyTest, UsesTheProxyTheCallNames) {
       // The numbered text, then the address that could not be reached: the
       // proxy's, not the service's.
       EXPECT_NE(run.err.find("dalvex-cli: 110020: "), std::string::npos) << run.err;
-      EXPECT_NE(run.err.find("711 发送请求失败!（代理 " + dead + "：连接被拒绝）"), std::string::npos)
+      EXPECT_NE(run.err.find("711 发送请求失败!（代理 " + dead + "：连接被拒绝）"),
+                std::string::npos)
           << "the proxy is at " << dead << ", the service at " << service.BaseUrl() << ":\n"
           << run.err;
       const json document = json::parse(run.out);

@@ -43,7 +43,9 @@ TEST(CsvOutputTest, OnlyCountedFundsGetRows) {
   EXPECT_EQ(records, 6u);  // the header and five weekdays
   EXPECT_EQ(text.find("999999"), std::string::npos);
   // A weekday without days: its percentages and shares are empty fields.
-  EXPECT_NE(text.find("\r\n110020,,,,1,周一,,,0,0,0,0,0,,,,,,,,,,,,,complete\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n110020,,,,1,周一,,,0,0,0,0,0,,,,,,,,,,,,,complete\r\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // The terminal program's exit code for one fund's query, and how one call
 // with several fund codes ends: with the worst outcome of its funds.
 
-#include "query/program_exit.h"
+#include "present/program_exit.h"
 #include "query/query_result.h"
 
 namespace dalvex {

@@ -17,8 +17,8 @@ namespace dalvex {
 
 namespace {
 
-std::string SystemError(const std::string& what, int error) {
-  return what + ": " + std::strerror(error);
+FileError SystemError(FileErrorKind kind, const std::string& what, int error) {
+  return Failure(kind, what + ": " + std::strerror(error));
 }
 
 // A name no other writer picks: the process, a counter and the clock.
@@ -31,11 +31,12 @@ std::string UniqueSuffix() {
 
 }  // namespace
 
-std::string CreateFileBeside(const std::string& path, int& fd, std::string& tempPath) {
+FileError CreateFileBeside(const std::string& path, int& fd, std::string& tempPath) {
   fd = -1;
   const std::filesystem::path target(path);
   const std::string name = target.filename().string();
-  if (name.empty() || name == "." || name == "..") return "not a file name: " + path;
+  if (name.empty() || name == "." || name == "..")
+    return Failure(FileErrorKind::kBadTarget, "not a file name: " + path);
   const std::filesystem::path directory = target.parent_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = (directory / ("." + name + UniqueSuffix())).string();
@@ -45,53 +46,56 @@ std::string CreateFileBeside(const std::string& path, int& fd, std::string& temp
     if (opened >= 0) {
       fd = opened;
       tempPath = candidate;
-      return "";
+      return {};
     }
     if (errno != EEXIST) {
       const std::string where = directory.empty() ? "the current directory" : directory.string();
-      return SystemError("cannot create a file in " + where, errno);
+      return SystemError(FileErrorKind::kCannotCreate, "cannot create a file in " + where, errno);
     }
   }
-  return "cannot create a temporary file beside " + path;
+  return Failure(FileErrorKind::kCannotCreate, "cannot create a temporary file beside " + path);
 }
 
-std::string CheckWritableTarget(const std::string& path) {
+FileError CheckWritableTarget(const std::string& path) {
   try {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return path + " is a directory";
+    if (std::filesystem::is_directory(path, error)) {
+      return Failure(FileErrorKind::kBadTarget, path + " is a directory");
+    }
     int fd = -1;
     std::string tempPath;
-    const std::string failure = CreateFileBeside(path, fd, tempPath);
-    if (!failure.empty()) return failure;
+    FileError failure = CreateFileBeside(path, fd, tempPath);
+    if (!failure.ok()) return failure;
     ::close(fd);
     ::unlink(tempPath.c_str());
-    return "";
+    return {};
   } catch (const std::exception& error) {
-    return error.what();
+    return Failure(FileErrorKind::kCannotCreate, error.what());
   }
 }
 
-std::string ReplaceFile(const std::string& path, const FileWriter& writer) {
+FileError ReplaceFile(const std::string& path, const FileWriter& writer) {
   int fd = -1;
   std::string tempPath;
-  std::string failure;
+  FileError failure;
   try {
     failure = CreateFileBeside(path, fd, tempPath);
-    if (!failure.empty()) return failure;
+    if (!failure.ok()) return failure;
     failure = writer(fd);
   } catch (const std::exception& error) {
-    failure = error.what();
+    failure = Failure(FileErrorKind::kCannotWrite, error.what());
   } catch (...) {
-    failure = "unexpected error while writing " + path;
+    failure = Failure(FileErrorKind::kCannotWrite, "unexpected error while writing " + path);
   }
-  if (failure.empty() && ::fsync(fd) != 0) failure = SystemError("cannot write " + path, errno);
-  if (fd >= 0 && ::close(fd) != 0 && failure.empty()) {
-    failure = SystemError("cannot write " + path, errno);
+  const auto cannotWrite = [&](const char* what) {
+    failure = SystemError(FileErrorKind::kCannotWrite, what + path, errno);
+  };
+  if (failure.ok() && ::fsync(fd) != 0) cannotWrite("cannot write ");
+  if (fd >= 0 && ::close(fd) != 0 && failure.ok()) cannotWrite("cannot write ");
+  if (failure.ok() && std::rename(tempPath.c_str(), path.c_str()) != 0) {
+    cannotWrite("cannot replace ");
   }
-  if (failure.empty() && std::rename(tempPath.c_str(), path.c_str()) != 0) {
-    failure = SystemError("cannot replace " + path, errno);
-  }
-  if (!failure.empty() && !tempPath.empty()) ::unlink(tempPath.c_str());
+  if (!failure.ok() && !tempPath.empty()) ::unlink(tempPath.c_str());
   return failure;
 }
 

@@ -13,27 +13,30 @@
 #include <vector>
 
 #include "testing/plot_file_checks.h"
+#include "testing/status_checks.h"
 
 namespace dalvex {
 namespace {
+
+using testing_support::FailedWith;
+using testing_support::IsOk;
 
 using testing_support::ReadWholeFile;
 using testing_support::ScratchDirectory;
 
 FileWriter Writes(const std::string& bytes) {
-  return [bytes](int fd) -> std::string {
-    return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())
-               ? ""
-               : "short write";
+  return [bytes](int fd) -> FileError {
+    if (::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())) return {};
+    return Failure(FileErrorKind::kCannotWrite, "short write");
   };
 }
 
 TEST(PlotFileReplacementTest, ReplacesTheTargetAndLeavesNothingElse) {
   ScratchDirectory directory;
   const std::string target = directory.File("chart.svg");
-  ASSERT_EQ(ReplaceFile(target, Writes("first")), "");
+  ASSERT_TRUE(IsOk(ReplaceFile(target, Writes("first"))));
   EXPECT_EQ(ReadWholeFile(target), "first");
-  ASSERT_EQ(ReplaceFile(target, Writes("second, longer")), "");
+  ASSERT_TRUE(IsOk(ReplaceFile(target, Writes("second, longer"))));
   EXPECT_EQ(ReadWholeFile(target), "second, longer");
   EXPECT_EQ(directory.Names(), std::vector<std::string>{"chart.svg"});
 }
@@ -41,9 +44,9 @@ TEST(PlotFileReplacementTest, ReplacesTheTargetAndLeavesNothingElse) {
 TEST(PlotFileReplacementTest, ANewFileHasTheUmasksPermissions) {
   ScratchDirectory directory;
   const mode_t previous = ::umask(027);
-  const std::string failure = ReplaceFile(directory.File("chart.png"), Writes("x"));
+  const FileError failure = ReplaceFile(directory.File("chart.png"), Writes("x"));
   ::umask(previous);
-  ASSERT_EQ(failure, "");
+  ASSERT_TRUE(IsOk(failure));
   struct stat status {};
   ASSERT_EQ(::stat(directory.File("chart.png").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0640u);
@@ -57,22 +60,23 @@ TEST(PlotFileReplacementTest, AFailedWriteKeepsTheOldFileAndRemovesTheTemporaryO
   };
   const std::vector<Case> cases = {
       {"reports",
-       [](int fd) -> std::string {
+       [](int fd) -> FileError {
          // Half a file, then the failure.
          (void)::write(fd, "half", 4);
-         return "cairo: error while writing to output stream";
+         return Failure(FileErrorKind::kCannotWrite, "cairo: error while writing to output stream");
        },
        "error while writing"},
-      {"throws", [](int) -> std::string { throw std::runtime_error("out of memory"); },
+      {"throws", [](int) -> FileError { throw std::runtime_error("out of memory"); },
        "out of memory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
     const std::string target = directory.File("chart.pdf");
-    ASSERT_EQ(ReplaceFile(target, Writes("the old chart")), "");
-    const std::string failure = ReplaceFile(target, c.writer);
-    EXPECT_NE(failure.find(c.expected), std::string::npos) << failure;
+    ASSERT_TRUE(IsOk(ReplaceFile(target, Writes("the old chart"))));
+    const FileError failure = ReplaceFile(target, c.writer);
+    EXPECT_TRUE(FailedWith(failure, FileErrorKind::kCannotWrite));
+    EXPECT_NE(failure.detail.find(c.expected), std::string::npos) << failure.detail;
     EXPECT_EQ(ReadWholeFile(target), "the old chart");
     EXPECT_EQ(directory.Names(), std::vector<std::string>{"chart.pdf"});
   }
@@ -83,20 +87,23 @@ TEST(PlotFileReplacementTest, UnwritablePlacesAreRefusedWithoutLeavingAFile) {
   ASSERT_EQ(::mkdir(directory.File("sub").c_str(), 0755), 0);
   struct Case {
     std::string path;
+    FileErrorKind kind;
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {directory.File("missing/chart.svg"), "No such file or directory"},
-      {directory.File("sub"), "is a directory"},
-      {directory.path() + "/", "is a directory"},
+      {directory.File("missing/chart.svg"), FileErrorKind::kCannotCreate,
+       "No such file or directory"},
+      {directory.File("sub"), FileErrorKind::kBadTarget, "is a directory"},
+      {directory.path() + "/", FileErrorKind::kBadTarget, "is a directory"},
       // Not even root creates files in /proc.
-      {"/proc/dalvex-chart.svg", "cannot create a file in /proc"},
+      {"/proc/dalvex-chart.svg", FileErrorKind::kCannotCreate, "cannot create a file in /proc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const std::string failure = CheckWritableTarget(c.path);
-    EXPECT_NE(failure.find(c.expected), std::string::npos) << failure;
-    EXPECT_NE(ReplaceFile(c.path, Writes("x")), "");
+    const FileError failure = CheckWritableTarget(c.path);
+    EXPECT_TRUE(FailedWith(failure, c.kind));
+    EXPECT_NE(failure.detail.find(c.expected), std::string::npos) << failure.detail;
+    EXPECT_FALSE(ReplaceFile(c.path, Writes("x")).ok());
   }
   EXPECT_EQ(directory.Names(), std::vector<std::string>{"sub"});
 }
@@ -105,20 +112,21 @@ TEST(PlotFileReplacementTest, AReadOnlyDirectoryIsRefused) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   ScratchDirectory directory;
   ASSERT_EQ(::chmod(directory.path().c_str(), 0555), 0);
-  const std::string failure = CheckWritableTarget(directory.File("chart.svg"));
-  EXPECT_NE(failure.find("Permission denied"), std::string::npos) << failure;
+  const FileError failure = CheckWritableTarget(directory.File("chart.svg"));
+  EXPECT_TRUE(FailedWith(failure, FileErrorKind::kCannotCreate));
+  EXPECT_NE(failure.detail.find("Permission denied"), std::string::npos) << failure.detail;
 }
 
 TEST(PlotFileReplacementTest, TheCheckLeavesAWritableDirectoryAsItWas) {
   ScratchDirectory directory;
-  EXPECT_EQ(CheckWritableTarget(directory.File("chart.svg")), "");
+  EXPECT_TRUE(IsOk(CheckWritableTarget(directory.File("chart.svg"))));
   EXPECT_TRUE(directory.Names().empty());
   // A relative name is created in the current directory.
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(directory.path());
-  const std::string failure = ReplaceFile("chart.svg", Writes("here"));
+  const FileError failure = ReplaceFile("chart.svg", Writes("here"));
   std::filesystem::current_path(previous);
-  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(IsOk(failure));
   EXPECT_EQ(ReadWholeFile(directory.File("chart.svg")), "here");
 }
 

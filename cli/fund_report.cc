@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "query/form_text.h"
-#include "query/status_text.h"
+#include "present/form_text.h"
+#include "present/status_text.h"
 #include "text/encoding.h"
 
 namespace dalvex {

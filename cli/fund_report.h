@@ -11,6 +11,8 @@
 #include "query/query_result.h"
 #include "query/weekday_statistics.h"
 
+// The form's control names: 标签基金名称 the fund's name; 标签_k加, 标签_k减 and 标签1天数k weekday
+// k's rise share, fall share and day count (k = 1 Monday ... 5 Friday).
 namespace dalvex {
 
 struct FundReport {
@@ -18,9 +20,9 @@ struct FundReport {
   std::string from;  // the range as given; both empty for "成立以来"
   std::string to;
   QueryResult result;
-  std::string name;                        // 标签基金名称
-  std::string fundName;                    // the fund list entry's name and type,
-  std::string fundType;                    // e.g. "招商中证白酒指数(LOF)A", "指数型-股票"
+  std::string name;      // 标签基金名称
+  std::string fundName;  // the fund list entry's name and type,
+  std::string fundType;  // e.g. "招商中证白酒指数(LOF)A", "指数型-股票"
   std::array<std::string, 5> risePercent;  // 标签_1加 ... 标签_5加, e.g. "58.33%" or "--%"
   std::array<std::string, 5> fallPercent;  // 标签_1减 ... 标签_5减
   std::array<std::string, 5> dayCount;     // 标签1天数1 ... 标签1天数5
@@ -30,9 +32,7 @@ struct FundReport {
   ExitCode exitCode = kExitOk;
 
   // The query ended done and counted at least one rise or fall.
-  bool Counted() const {
-    return result.outcome == QueryOutcome::kDone && result.CountedDays() > 0;
-  }
+  bool Counted() const { return result.outcome == QueryOutcome::kDone && result.CountedDays() > 0; }
   // Anything the user must hear about besides the figures: an outcome other
   // than done, failed pages, a disbelieved page count, a failed fund list.
   bool HasTrouble() const;

@@ -1,7 +1,7 @@
 #include "cli/output_numbers.h"
 
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -18,10 +18,14 @@ TEST(OutputNumbers, LeaveNoBinaryNoise) {
     int decimals;
     const char* written;
   } cases[] = {
-      {0.33499999999999996, 4, "0.335"},  {1.0 / 3.0 * 100.0, 2, "33.33"},
-      {2.0 / 3.0, 4, "0.6667"},           {-0.123456789, 4, "-0.1235"},
-      {58.333333333333336, 2, "58.33"},   {0.0, 4, "0"},
-      {12.5, 2, "12.5"},                  {1e300, 4, "1e+300"},
+      {0.33499999999999996, 4, "0.335"},
+      {1.0 / 3.0 * 100.0, 2, "33.33"},
+      {2.0 / 3.0, 4, "0.6667"},
+      {-0.123456789, 4, "-0.1235"},
+      {58.333333333333336, 2, "58.33"},
+      {0.0, 4, "0"},
+      {12.5, 2, "12.5"},
+      {1e300, 4, "1e+300"},
   };
   for (const auto& c : cases) EXPECT_EQ(Written(RoundedTo(c.value, c.decimals)), c.written);
 }

@@ -33,24 +33,25 @@ cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned in
   return CAIRO_STATUS_WRITE_ERROR;
 }
 
-std::string CairoFailure(cairo_status_t status) {
-  return std::string("cairo: ") + cairo_status_to_string(status);
+FileError CairoFailure(cairo_status_t status) {
+  return Failure(FileErrorKind::kCannotWrite,
+                 std::string("cairo: ") + cairo_status_to_string(status));
 }
 
-// The first error of `cr` or `surface`, "" when both are fine.
-std::string StatusOf(cairo_t* cr, cairo_surface_t* surface) {
+// The first error of `cr` or `surface`, if either has one.
+FileError StatusOf(cairo_t* cr, cairo_surface_t* surface) {
   if (cr != nullptr && cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
     return CairoFailure(cairo_status(cr));
   }
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     return CairoFailure(cairo_surface_status(surface));
   }
-  return "";
+  return {};
 }
 
 // Draws the panels top to bottom on `surface`, or one per page.
-std::string DrawPanels(cairo_surface_t* surface, const std::vector<PlotPanel>& charts,
-                       bool pagePerPanel) {
+FileError DrawPanels(cairo_surface_t* surface, const std::vector<PlotPanel>& charts,
+                     bool pagePerPanel) {
   cairo_t* cr = cairo_create(surface);
   double top = 0;
   for (const PlotPanel& chart : charts) {
@@ -62,21 +63,20 @@ std::string DrawPanels(cairo_surface_t* surface, const std::vector<PlotPanel>& c
     top += kChartHeight;
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) break;
   }
-  std::string failure = StatusOf(cr, surface);
+  FileError failure = StatusOf(cr, surface);
   cairo_destroy(cr);
   return failure;
 }
 
-std::string Finish(cairo_surface_t* surface, std::string failure, const StreamTarget& target) {
+FileError Finish(cairo_surface_t* surface, FileError failure, const StreamTarget& target) {
   cairo_surface_finish(surface);  // writes the vector file's remaining bytes
-  if (failure.empty()) failure = StatusOf(nullptr, surface);
+  if (failure.ok()) failure = StatusOf(nullptr, surface);
   cairo_surface_destroy(surface);
-  if (target.failed) return "the file could not be written";
+  if (target.failed) return Failure(FileErrorKind::kCannotWrite, "the file could not be written");
   return failure;
 }
 
-std::string RenderVector(PlotKind kind, const std::vector<PlotPanel>& charts,
-                         StreamTarget& target) {
+FileError RenderVector(PlotKind kind, const std::vector<PlotPanel>& charts, StreamTarget& target) {
   const double height = kind == PlotKind::kPdf ? kChartHeight : kChartHeight * charts.size();
   cairo_surface_t* surface =
       kind == PlotKind::kPdf
@@ -86,18 +86,20 @@ std::string RenderVector(PlotKind kind, const std::vector<PlotPanel>& charts,
     // One SVG pixel per chart unit, as the PNG.
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
   }
-  std::string failure = StatusOf(nullptr, surface);
-  if (failure.empty()) failure = DrawPanels(surface, charts, kind == PlotKind::kPdf);
+  FileError failure = StatusOf(nullptr, surface);
+  if (failure.ok()) failure = DrawPanels(surface, charts, kind == PlotKind::kPdf);
   return Finish(surface, failure, target);
 }
 
-std::string RenderPng(const std::vector<PlotPanel>& charts, StreamTarget& target) {
-  if (charts.size() > kMaxPngPanels) return "too many funds for one PNG";
+FileError RenderPng(const std::vector<PlotPanel>& charts, StreamTarget& target) {
+  if (charts.size() > kMaxPngPanels) {
+    return Failure(FileErrorKind::kBadTarget, "too many funds for one PNG");
+  }
   const int height = kPngPanelHeight * static_cast<int>(charts.size());
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPngPanelWidth, height);
-  std::string failure = StatusOf(nullptr, surface);
-  if (failure.empty()) failure = DrawPanels(surface, charts, false);
-  if (failure.empty()) {
+  FileError failure = StatusOf(nullptr, surface);
+  if (failure.ok()) failure = DrawPanels(surface, charts, false);
+  if (failure.ok()) {
     const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WriteToSink, &target);
     if (status != CAIRO_STATUS_SUCCESS) failure = CairoFailure(status);
   }
@@ -106,31 +108,33 @@ std::string RenderPng(const std::vector<PlotPanel>& charts, StreamTarget& target
 
 }  // namespace
 
-std::string RenderCharts(PlotKind kind, const std::vector<PlotPanel>& charts,
-                         const PlotByteSink& sink) {
-  if (charts.empty()) return "no chart to draw";
+FileError RenderCharts(PlotKind kind, const std::vector<PlotPanel>& charts,
+                       const PlotByteSink& sink) {
+  if (charts.empty()) return Failure(FileErrorKind::kBadContent, "no chart to draw");
   StreamTarget target;
   target.sink = &sink;
   try {
     return kind == PlotKind::kPng ? RenderPng(charts, target) : RenderVector(kind, charts, target);
   } catch (const std::exception& error) {
-    return error.what();
+    return Failure(FileErrorKind::kCannotWrite, error.what());
   }
 }
 
-std::string RenderCharts(PlotKind kind, const std::vector<WeekdayChartLayout>& charts,
-                         const PlotByteSink& sink) {
+FileError RenderCharts(PlotKind kind, const std::vector<WeekdayChartLayout>& charts,
+                       const PlotByteSink& sink) {
   return RenderCharts(kind, std::vector<PlotPanel>(charts.begin(), charts.end()), sink);
 }
 
-std::string WritePlotFile(const std::string& path, const std::vector<WeekdayChartLayout>& charts) {
+FileError WritePlotFile(const std::string& path, const std::vector<WeekdayChartLayout>& charts) {
   return WritePlotFile(path, std::vector<PlotPanel>(charts.begin(), charts.end()));
 }
 
-std::string WritePlotFile(const std::string& path, const std::vector<PlotPanel>& charts) {
+FileError WritePlotFile(const std::string& path, const std::vector<PlotPanel>& charts) {
   const std::optional<PlotKind> kind = PlotKindOf(path);
-  if (!kind) return "the file name must end in .svg, .png or .pdf";
-  return ReplaceFile(path, [&](int fd) -> std::string {
+  if (!kind) {
+    return Failure(FileErrorKind::kBadTarget, "the file name must end in .svg, .png or .pdf");
+  }
+  return ReplaceFile(path, [&](int fd) -> FileError {
     int writeError = 0;
     const PlotByteSink toFile = [fd, &writeError](const unsigned char* data, std::size_t size) {
       while (size > 0) {
@@ -145,8 +149,11 @@ std::string WritePlotFile(const std::string& path, const std::vector<PlotPanel>&
       }
       return true;
     };
-    const std::string failure = RenderCharts(*kind, charts, toFile);
-    if (writeError != 0) return "cannot write " + path + ": " + std::strerror(writeError);
+    FileError failure = RenderCharts(*kind, charts, toFile);
+    if (writeError != 0) {
+      return Failure(FileErrorKind::kCannotWrite,
+                     "cannot write " + path + ": " + std::strerror(writeError));
+    }
     return failure;
   });
 }

@@ -23,17 +23,17 @@ using PlotPanel = std::variant<WeekdayChartLayout, PValueHistogramLayout>;
 // Takes the next bytes of the file; false when they could not be written.
 using PlotByteSink = std::function<bool(const unsigned char* data, std::size_t size)>;
 
-// Renders `charts` as a file of `kind` into `sink`. Returns "" or the reason
-// it failed (cairo's own words, or the sink's refusal).
-std::string RenderCharts(PlotKind kind, const std::vector<PlotPanel>& charts,
-                         const PlotByteSink& sink);
-std::string RenderCharts(PlotKind kind, const std::vector<WeekdayChartLayout>& charts,
-                         const PlotByteSink& sink);
+// Renders `charts` as a file of `kind` into `sink`. A failure says why in
+// cairo's own words, or that the sink refused.
+FileError RenderCharts(PlotKind kind, const std::vector<PlotPanel>& charts,
+                       const PlotByteSink& sink);
+FileError RenderCharts(PlotKind kind, const std::vector<WeekdayChartLayout>& charts,
+                       const PlotByteSink& sink);
 
 // Renders `charts` into `path` (its kind from its extension) through a
 // temporary file beside it, renamed over `path` only when everything was
-// written (cli/file_replacement.h). Returns "" or the reason.
-std::string WritePlotFile(const std::string& path, const std::vector<PlotPanel>& charts);
-std::string WritePlotFile(const std::string& path, const std::vector<WeekdayChartLayout>& charts);
+// written (cli/file_replacement.h).
+FileError WritePlotFile(const std::string& path, const std::vector<PlotPanel>& charts);
+FileError WritePlotFile(const std::string& path, const std::vector<WeekdayChartLayout>& charts);
 
 }  // namespace dalvex

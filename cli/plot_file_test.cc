@@ -18,6 +18,7 @@
 
 #include "chart/chart_palette.h"
 #include "testing/plot_file_checks.h"
+#include "testing/status_checks.h"
 
 namespace dalvex {
 namespace {
@@ -60,7 +61,7 @@ TEST(PlotFileTest, SvgParsesAndHoldsFiveRedBarsPerPanelAtTheRiseShares) {
   const std::vector<WeekdayChartLayout> charts = {
       LayoutWeekdayChart(Input("第一只基金（000001）  成立以来", kFirst)),
       LayoutWeekdayChart(Input("第二只基金（000002）  2020-01-01 至 2020-12-31", kSecond))};
-  ASSERT_EQ(WritePlotFile(path, charts), "");
+  ASSERT_TRUE(IsOk(WritePlotFile(path, charts)));
   const std::string svg = ReadWholeFile(path);
   ASSERT_FALSE(svg.empty());
   if (*kXmllint) {
@@ -115,7 +116,7 @@ TEST(PlotFileTest, PngHasTheStatedSizePerPanel) {
     ScratchDirectory directory;
     const std::string path = directory.File("chart.png");
     const std::vector<WeekdayChartLayout> charts(panels, LayoutWeekdayChart(Input("基金", kFirst)));
-    ASSERT_EQ(WritePlotFile(path, charts), "");
+    ASSERT_TRUE(IsOk(WritePlotFile(path, charts)));
     const std::optional<PngSize> size = ReadPngSize(ReadWholeFile(path));
     ASSERT_TRUE(size.has_value());
     EXPECT_EQ(size->width, 800u);
@@ -132,7 +133,7 @@ TEST(PlotFileTest, PdfHasOnePagePerFund) {
     ScratchDirectory directory;
     const std::string path = directory.File("chart.PDF");
     const std::vector<WeekdayChartLayout> charts(panels, LayoutWeekdayChart(Input("基金", kFirst)));
-    ASSERT_EQ(WritePlotFile(path, charts), "");
+    ASSERT_TRUE(IsOk(WritePlotFile(path, charts)));
     const ToolRun info = RunTool(kPdfinfo, {path});
     ASSERT_EQ(info.exitCode, 0);
     EXPECT_EQ(PdfPages(info.out), static_cast<int>(panels)) << info.out;
@@ -145,13 +146,13 @@ TEST(PlotFileTest, AnEmptyChartSaysWhyAndHasNoBars) {
   empty.emptyReasonUtf8 = "没有可统计的涨跌日：服务已应答，但此范围内没有净值数据";
   const std::vector<WeekdayChartLayout> charts = {LayoutWeekdayChart(empty)};
   ScratchDirectory directory;
-  ASSERT_EQ(WritePlotFile(directory.File("empty.svg"), charts), "");
+  ASSERT_TRUE(IsOk(WritePlotFile(directory.File("empty.svg"), charts)));
   const std::string svg = ReadWholeFile(directory.File("empty.svg"));
   EXPECT_TRUE(FilledBoxes(svg, kRed).empty());
   EXPECT_TRUE(FilledBoxes(svg, kGreen).empty());
 
   if (!*kPdftotext) GTEST_FAIL() << "pdftotext not found when configured";
-  ASSERT_EQ(WritePlotFile(directory.File("empty.pdf"), charts), "");
+  ASSERT_TRUE(IsOk(WritePlotFile(directory.File("empty.pdf"), charts)));
   const ToolRun text = RunTool(kPdftotext, {directory.File("empty.pdf"), "-"});
   ASSERT_EQ(text.exitCode, 0);
   EXPECT_NE(text.out.find(empty.emptyReasonUtf8), std::string::npos) << text.out;
@@ -165,26 +166,25 @@ TEST(PlotFileTest, AWriteErrorIsAMessageNotAFile) {
     SCOPED_TRACE(static_cast<int>(kind));
     // The sink takes 100 bytes, then refuses.
     std::size_t taken = 0;
-    const std::string failure =
+    const FileError failure =
         RenderCharts(kind, charts, [&taken](const unsigned char*, std::size_t size) {
           if (taken + size > 100) return false;
           taken += size;
           return true;
         });
-    EXPECT_NE(failure, "");
+    EXPECT_TRUE(FailedWith(failure, FileErrorKind::kCannotWrite));
     // A sink that takes everything gets a whole file.
     std::string bytes;
-    EXPECT_EQ(RenderCharts(kind, charts,
-                           [&bytes](const unsigned char* data, std::size_t size) {
-                             bytes.append(reinterpret_cast<const char*>(data), size);
-                             return true;
-                           }),
-              "");
+    EXPECT_TRUE(
+        IsOk(RenderCharts(kind, charts, [&bytes](const unsigned char* data, std::size_t size) {
+          bytes.append(reinterpret_cast<const char*>(data), size);
+          return true;
+        })));
     EXPECT_GT(bytes.size(), 100u);
   }
-  EXPECT_NE(RenderCharts(PlotKind::kSvg, std::vector<WeekdayChartLayout>(),
-                         [](const unsigned char*, std::size_t) { return true; }),
-            "");
+  EXPECT_TRUE(FailedWith(RenderCharts(PlotKind::kSvg, std::vector<WeekdayChartLayout>(),
+                                      [](const unsigned char*, std::size_t) { return true; }),
+                         FileErrorKind::kBadContent));
 }
 
 TEST(PlotFileTest, AFailedRenderLeavesNoFile) {
@@ -192,7 +192,8 @@ TEST(PlotFileTest, AFailedRenderLeavesNoFile) {
   // Too many panels for one PNG: cairo is never asked, nothing is left.
   const std::vector<WeekdayChartLayout> charts(kMaxPngPanels + 1,
                                                LayoutWeekdayChart(Input("基金", kFirst)));
-  EXPECT_NE(WritePlotFile(directory.File("chart.png"), charts), "");
+  EXPECT_TRUE(
+      FailedWith(WritePlotFile(directory.File("chart.png"), charts), FileErrorKind::kBadTarget));
   EXPECT_TRUE(directory.Names().empty());
 }
 

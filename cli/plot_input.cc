@@ -2,7 +2,7 @@
 
 #include "cli/table_output.h"
 #include "present/chart_from_tallies.h"
-#include "query/status_text.h"
+#include "present/status_text.h"
 #include "text/encoding.h"
 
 namespace dalvex {

@@ -18,16 +18,20 @@ std::optional<PlotKind> PlotKindOf(const std::string& path) {
   return {};
 }
 
-std::string CheckPlotTarget(const std::string& path, std::size_t panels) {
+FileError CheckPlotTarget(const std::string& path, std::size_t panels) {
   const std::optional<PlotKind> kind = PlotKindOf(path);
-  if (!kind) return "--plot " + path + ": the file name must end in .svg, .png or .pdf";
-  if (*kind == PlotKind::kPng && panels > kMaxPngPanels) {
-    return "--plot " + path + ": a PNG holds at most " + std::to_string(kMaxPngPanels) +
-           " funds; use .svg or .pdf for more";
+  if (!kind) {
+    return Failure(FileErrorKind::kBadTarget,
+                   "--plot " + path + ": the file name must end in .svg, .png or .pdf");
   }
-  const std::string failure = CheckWritableTarget(path);
-  if (!failure.empty()) return "--plot " + path + ": " + failure;
-  return "";
+  if (*kind == PlotKind::kPng && panels > kMaxPngPanels) {
+    return Failure(FileErrorKind::kBadTarget, "--plot " + path + ": a PNG holds at most " +
+                                                  std::to_string(kMaxPngPanels) +
+                                                  " funds; use .svg or .pdf for more");
+  }
+  FileError failure = CheckWritableTarget(path);
+  if (!failure.ok()) failure.detail = "--plot " + path + ": " + failure.detail;
+  return failure;
 }
 
 }  // namespace dalvex

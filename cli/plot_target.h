@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "base/file_error.h"
+
 namespace dalvex {
 
 enum class PlotKind { kSvg, kPng, kPdf };
@@ -22,10 +24,10 @@ inline constexpr std::size_t kMaxPngPanels = 32767 / kPngPanelHeight;
 // case); none for another or no extension.
 std::optional<PlotKind> PlotKindOf(const std::string& path);
 
-// "" when a chart of `panels` funds can be written to `path`, otherwise why
-// not, for the user: an unknown extension, too many panels for one PNG, a
-// directory that does not exist or cannot be written, a path that is a
-// directory. Creates and removes a temporary file beside `path`.
-std::string CheckPlotTarget(const std::string& path, std::size_t panels);
+// Whether a chart of `panels` funds can be written to `path`, and if not
+// why, for the user: an unknown extension, too many panels for one PNG (both
+// kBadTarget), a directory that does not exist or cannot be written, a path
+// that is a directory. Creates and removes a temporary file beside `path`.
+FileError CheckPlotTarget(const std::string& path, std::size_t panels);
 
 }  // namespace dalvex

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "testing/plot_file_checks.h"
+#include "testing/status_checks.h"
 
 namespace dalvex {
 namespace {
@@ -37,23 +38,25 @@ TEST(PlotTargetTest, RefusesWhatCannotBeWritten) {
   const struct {
     std::string path;
     std::size_t panels;
+    FileErrorKind kind;
     const char* expected;  // part of the message; "" for none
   } cases[] = {
-      {directory.File("chart.svg"), 3, ""},
-      {directory.File("chart.PNG"), kMaxPngPanels, ""},
-      {directory.File("chart.png"), kMaxPngPanels + 1, "a PNG holds at most"},
-      {directory.File("chart.pdf"), 500, ""},
-      {directory.File("chart.jpg"), 1, "must end in .svg, .png or .pdf"},
-      {directory.File("no/such/chart.svg"), 1, "No such file or directory"},
+      {directory.File("chart.svg"), 3, FileErrorKind::kNone, ""},
+      {directory.File("chart.PNG"), kMaxPngPanels, FileErrorKind::kNone, ""},
+      {directory.File("chart.png"), kMaxPngPanels + 1, FileErrorKind::kBadTarget,
+       "a PNG holds at most"},
+      {directory.File("chart.pdf"), 500, FileErrorKind::kNone, ""},
+      {directory.File("chart.jpg"), 1, FileErrorKind::kBadTarget, "must end in .svg, .png or .pdf"},
+      {directory.File("no/such/chart.svg"), 1, FileErrorKind::kCannotCreate,
+       "No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const std::string failure = CheckPlotTarget(c.path, c.panels);
-    if (*c.expected == '\0') {
-      EXPECT_EQ(failure, "");
-    } else {
-      EXPECT_NE(failure.find(c.expected), std::string::npos) << failure;
-      EXPECT_NE(failure.find(c.path), std::string::npos) << failure;
+    const FileError failure = CheckPlotTarget(c.path, c.panels);
+    EXPECT_TRUE(testing_support::FailedWith(failure, c.kind));
+    if (*c.expected != '\0') {
+      EXPECT_NE(failure.detail.find(c.expected), std::string::npos) << failure.detail;
+      EXPECT_NE(failure.detail.find(c.path), std::string::npos) << failure.detail;
     }
   }
   EXPECT_TRUE(directory.Names().empty());

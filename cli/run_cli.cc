@@ -89,9 +89,9 @@ bool WritePlot(const std::vector<FundReport>& reports, const CliOptions& options
     charts.push_back(
         LayoutWeekdayChart(ChartInputFor(report.code, options.from, options.to, report.result)));
   }
-  const std::string failure = WritePlotFile(options.plotPath, charts);
-  if (failure.empty()) return true;
-  err << "dalvex-cli: --plot " << options.plotPath << ": " << failure << '\n';
+  const FileError failure = WritePlotFile(options.plotPath, charts);
+  if (failure.ok()) return true;
+  err << "dalvex-cli: --plot " << options.plotPath << ": " << failure.detail << '\n';
   return false;
 }
 
@@ -104,9 +104,9 @@ int Run(int argc, const char* const* argv, const CliStreams& streams) {
   const CliOptions& options = *parsed.options;
   // A chart that could not be written is told before anything is fetched.
   if (!options.plotPath.empty()) {
-    const std::string failure = CheckPlotTarget(options.plotPath, options.codes.size());
-    if (!failure.empty()) {
-      streams.err << "dalvex-cli: " << failure << '\n';
+    const FileError failure = CheckPlotTarget(options.plotPath, options.codes.size());
+    if (!failure.ok()) {
+      streams.err << "dalvex-cli: " << failure.detail << '\n';
       return kExitUsage;
     }
   }

@@ -20,6 +20,7 @@
 #include "scan/fetch_pool.h"
 #include "scan/fund_history_fetch.h"
 #include "scan/fund_listing.h"
+#include "scan/fund_listing_fetch.h"
 #include "scan/scan_collector.h"
 #include "scan/scan_plan.h"
 #include "scan/scan_result.h"
@@ -71,22 +72,6 @@ class ScanProgress {
   Clock::time_point lastDrawn_{};
   bool shown_ = false;
 };
-
-// The fund list, whole, or why not.
-std::optional<FundListings> FetchListing(const FundService& service, std::string& failure) {
-  const PageAnswer answer =
-      FetchQueryPageWithRetry(service.route, ConcatText(service.listBase, "/js/fundcode_search.js"),
-                              Text(), ResponseBodyUse::kBytesOnly);
-  if (!answer.ok) {
-    failure = "基金列表无法下载：" + AnsiToUtf8(StatusLineText(answer.status));
-    return std::nullopt;
-  }
-  const std::string_view script(reinterpret_cast<const char*>(answer.bytes.data()),
-                                answer.bytes.size());
-  std::optional<FundListings> listing = ReadFundListing(script);
-  if (!listing) failure = "基金列表不可读：应答不是基金列表";
-  return listing;
-}
 
 // "指数型-股票 (1203), 混合型-偏股 (3010), ..." (each type with its funds).
 std::string TypesText(const FundListings& listing) {
@@ -157,9 +142,9 @@ bool WriteResults(const ScanOptions& options, const CliStreams& streams, const E
 // A chart that could not be written is told before anything is fetched.
 std::optional<int> CheckPlotBeforeScan(const ScanOptions& options, const CliStreams& streams) {
   if (options.plotPath.empty()) return std::nullopt;
-  const std::string failure = CheckPlotTarget(options.plotPath, 2);
-  if (failure.empty()) return std::nullopt;
-  streams.err << "dalvex-cli scan: " << failure << '\n';
+  const FileError failure = CheckPlotTarget(options.plotPath, 2);
+  if (failure.ok()) return std::nullopt;
+  streams.err << "dalvex-cli scan: " << failure.detail << '\n';
   return kExitUsage;
 }
 
@@ -216,20 +201,20 @@ struct ChosenFunds {
 // exit code.
 std::optional<int> ChooseFromList(const FundService& service, const ScanOptions& options,
                                   const CliStreams& streams, ChosenFunds& chosen) {
-  std::string failure;
-  const std::optional<FundListings> listing = FetchListing(service, failure);
-  if (!listing) {
-    streams.err << "dalvex-cli scan: " << failure << '\n';
+  const ListingFetch fetched = FetchFundListing(service);
+  if (!fetched.error.ok()) {
+    streams.err << "dalvex-cli scan: " << fetched.error.detail << '\n';
     return kExitRequestFailed;
   }
+  const FundListings& listing = fetched.listing;
   FundChoice choice;
   choice.type = options.type;
   choice.codes = options.codes;
   choice.limit = options.limit;
-  chosen.listed = ChooseFunds(*listing, choice, &chosen.notListed);
+  chosen.listed = ChooseFunds(listing, choice, &chosen.notListed);
   if (chosen.listed.size() == 0 && chosen.notListed.empty() && !options.type.empty()) {
     streams.err << "dalvex-cli scan: no fund in the list is of type " << options.type
-                << "; the list's types: " << TypesText(*listing) << '\n';
+                << "; the list's types: " << TypesText(listing) << '\n';
     return kExitUsage;
   }
   return std::nullopt;
@@ -300,7 +285,7 @@ bool FetchAndCollect(const FundService& service, const ScanOptions& options,
 int Report(const ScanOptions& options, const CliStreams& streams, ScanCollector& collector,
            bool interrupted, std::size_t asked) {
   const bool spillFull = collector.spillFull();
-  const bool storeFailed = !collector.storeFailure().empty();
+  const bool storeFailed = !collector.storeFailure().ok();
   ScanSummary summary = collector.Finish(options.fdr, static_cast<std::int64_t>(asked));
   // A scan stopped for want of room is cut short like an interrupted one.
   summary.interrupted = interrupted || spillFull;
@@ -312,10 +297,11 @@ int Report(const ScanOptions& options, const CliStreams& streams, ScanCollector&
   // The chart before the results, so that the exit code the JSON gives
   // counts a chart that could not be written.
   if (!options.plotPath.empty()) {
-    const std::string failure =
+    const FileError failure =
         WritePlotFile(options.plotPath, ScanPanels(collector.ranking(), summary));
-    if (!failure.empty()) {
-      streams.err << "dalvex-cli scan: --plot " << options.plotPath << ": " << failure << '\n';
+    if (!failure.ok()) {
+      streams.err << "dalvex-cli scan: --plot " << options.plotPath << ": " << failure.detail
+                  << '\n';
       if (exitCode != kExitInterrupted) exitCode = kExitFailure;
     }
   }
@@ -325,7 +311,7 @@ int Report(const ScanOptions& options, const CliStreams& streams, ScanCollector&
   if (storeFailed) {
     // The counting went on; what was stored before the failure stays.
     streams.err << "dalvex-cli scan: the history store could not keep more funds: "
-                << collector.storeFailure() << '\n';
+                << StoreErrorText(collector.storeFailure()) << '\n';
   }
   if (spillFull) {
     streams.err << "dalvex-cli scan: no room left for the results in the temporary folder; "
@@ -349,12 +335,12 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
   // Each finished row goes to a temporary file at once and only its key
   // stays in memory; a folder that cannot hold the file is told before any
   // request.
-  std::string spillFailure;
-  const std::unique_ptr<ScanRowSpill> spill = ScanRowSpill::Open(spillFailure);
-  if (!spill) {
-    streams.err << "dalvex-cli scan: " << spillFailure << '\n';
+  const SpillOpen spillOpen = ScanRowSpill::Open();
+  if (!spillOpen.spill) {
+    streams.err << "dalvex-cli scan: " << spillOpen.error.detail << '\n';
     return kExitFailure;
   }
+  ScanRowSpill& spill = *spillOpen.spill;
   const std::int64_t now = UtcSecondsNow();
   const FundService service = ServiceFor(options);
   ChosenFunds chosen;
@@ -365,7 +351,7 @@ int Scan(const ScanOptions& options, const CliStreams& streams) {
       PlanScan(chosen.listed, opened.stored, {options.refresh, options.maxAgeDays}, now);
   opened.stored = {};
 
-  ScanCollector collector(opened.store.get(), *spill,
+  ScanCollector collector(opened.store.get(), spill,
                           {options.from, options.to, options.minimumDays});
   ScanProgress progress(streams.err, streams.drawProgress || options.progress, chosen.asked());
   std::vector<std::size_t> toFetch = plan.toFetch;

@@ -13,22 +13,15 @@ namespace dalvex {
 
 namespace {
 
-bool ReadCodesFile(const std::string& path, std::vector<std::string>& codes, std::string& error) {
+CodesRead ReadCodesFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "--codes " + path + ": cannot be read";
-    return false;
-  }
+  if (!file)
+    return {{}, Failure(FileErrorKind::kCannotRead, "--codes " + path + ": cannot be read")};
   std::ostringstream text;
   text << file.rdbuf();
-  std::string why;
-  const std::optional<std::vector<std::string>> read = ReadCodesText(text.str(), why);
-  if (!read) {
-    error = "--codes " + path + ": " + why;
-    return false;
-  }
-  codes = *read;
-  return true;
+  CodesRead read = ReadCodesText(text.str());
+  if (!read.error.ok()) read.error.detail = "--codes " + path + ": " + read.error.detail;
+  return read;
 }
 
 // The command line as CLI11 reads it, before it is checked and turned into
@@ -123,10 +116,9 @@ std::string CheckScanArguments(ScanArguments& arguments) {
     options.proxy = *proxy;
   }
   if (!arguments.codesFile.empty()) {
-    std::vector<std::string> codes;
-    std::string error;
-    if (!ReadCodesFile(arguments.codesFile, codes, error)) return error;
-    options.codes = std::move(codes);
+    CodesRead read = ReadCodesFile(arguments.codesFile);
+    if (!read.error.ok()) return read.error.detail;
+    options.codes = std::move(read.codes);
   }
   return "";
 }

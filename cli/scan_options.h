@@ -28,9 +28,9 @@ struct ScanOptions {
   int jobs = 4;                    // requests in flight, 1 to 16
   double rate = 5.0;               // requests a second overall; 0: no cap
   std::string serviceBase;
-  std::string proxy;       // as for single funds: "host:port", empty for the environment's
+  std::string proxy;        // as for single funds: "host:port", empty for the environment's
   bool keepTrying = false;  // go on asking a service that stopped answering
-  std::string storePath;  // empty: the default place
+  std::string storePath;    // empty: the default place
   bool noStore = false;
   bool refresh = false;  // ask for every fund, stored or not
   // Instead of the newest-day rule: what was fetched less than this many

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/run_cli.h"
-#include "query/program_exit.h"
+#include "present/program_exit.h"
 #include "testing/fake_market.h"
 #include "testing/plot_file_checks.h"
 #include "testing/scan_run.h"

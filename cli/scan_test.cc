@@ -18,7 +18,7 @@
 
 #include "cli/interrupt.h"
 #include "cli/run_cli.h"
-#include "query/program_exit.h"
+#include "present/program_exit.h"
 #include "testing/fake_market.h"
 #include "testing/plot_file_checks.h"
 #include "testing/scan_run.h"
@@ -236,7 +236,8 @@ TEST(Scan, BadArgumentsAndAnUnreadableListAreToldBeforeAnyFund) {
   const ScanRun noType =
       RunScanOf({"--type", "股票", "--service", service.BaseUrl(), "--no-store"});
   EXPECT_EQ(noType.exitCode, kExitUsage);
-  EXPECT_NE(noType.err.find("no fund in the list is of type 股票"), std::string::npos) << noType.err;
+  EXPECT_NE(noType.err.find("no fund in the list is of type 股票"), std::string::npos)
+      << noType.err;
   EXPECT_NE(noType.err.find(FakeMarket::TypeOf(0, false)), std::string::npos) << noType.err;
   EXPECT_EQ(service.RequestCount(), 1u);
   // A service that answers the list with something else.
@@ -298,12 +299,13 @@ TEST(ScanStore, AFundWithoutAnyHistoryIsToldFailedAndAskedAgain) {
   options.moneyEvery = options.shortEvery = 0;
   options.failEvery = 10;  // funds 5, 15, 25, 35, 45
   FakeMarketService service(options);
-  const std::vector<std::string> arguments = {"--service", service.BaseUrl(), "--store", store,
-                                              "--rate", "0"};
+  const std::vector<std::string> arguments = {"--service", service.BaseUrl(), "--store",
+                                              store,       "--rate",          "0"};
   const ScanRun first = RunScanOf(arguments);
   EXPECT_EQ(first.exitCode, kExitRequestFailed) << first.err;
   EXPECT_NE(first.out.find("扫描：50 只基金，已统计 45，失败 5，"), std::string::npos) << first.out;
-  EXPECT_NE(first.out.find("100005  失败：基金数据脚本不可用：500 Internal Server Error；历史净值没有数据"),
+  EXPECT_NE(first.out.find(
+                "100005  失败：基金数据脚本不可用：500 Internal Server Error；历史净值没有数据"),
             std::string::npos)
       << first.out;
   EXPECT_NE(first.err.find("5 只基金的历史无法取得"), std::string::npos) << first.err;
@@ -336,7 +338,8 @@ TEST(ScanStore, CodesNotInTheListAreToldAndEndTheCallWithFour) {
   const ScanRun table = RunScanOf({"--codes", codes, "--service", service.BaseUrl(), "--no-store",
                                    "--rate", "0", "--min-days", "10"});
   EXPECT_EQ(table.exitCode, kExitNoData) << table.err;
-  EXPECT_NE(table.out.find("扫描：3 只基金，已统计 2，失败 0，货币基金 0，天数不足 0（少于 10 天），不在基金列表中 1"),
+  EXPECT_NE(table.out.find("扫描：3 只基金，已统计 2，失败 0，货币基金 0，天数不足 0（少于 10 "
+                           "天），不在基金列表中 1"),
             std::string::npos)
       << table.out;
   EXPECT_NE(table.out.find("999999  不在基金列表中\n"), std::string::npos) << table.out;

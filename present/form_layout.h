@@ -70,7 +70,7 @@ inline constexpr FormCaption kFormCaptions[kFormCaptionCount] = {
     {"结束日期：", {168, 242, 56, 24}},
 };
 
-// The result labels in the order of ResultLabel (query/form_view.h): the
+// The result labels in the order of ResultLabel (present/form_view.h): the
 // fund's name, then the rise, fall and day-count rows, Monday to Friday.
 inline constexpr FormPlace kResultLabelPlaces[16] = {
     {40, 8, 288, 40},                                                                // name

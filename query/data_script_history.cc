@@ -9,7 +9,6 @@
 #include "query/data_script_reader.h"
 #include "query/page_fetch.h"
 #include "query/polite_wait.h"
-#include "query/status_text.h"
 #include "text/dates.h"
 #include "text/text_cut.h"
 #include "text/utf8_literal.h"

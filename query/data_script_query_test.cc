@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "present/form_query.h"
 #include "query/query_fund.h"
 #include "testing/fake_fund_service.h"
 #include "testing/quick_retry.h"
@@ -16,6 +17,8 @@
 #include "testing/time_zone.h"
 #include "text/utf8_literal.h"
 
+// The form's control names: 编辑框_基金代码 the code box; 编辑框1开始 and 编辑框1结束 the start and
+// end date boxes; 标签基金名称 the fund's name.
 namespace dalvex {
 namespace {
 
@@ -38,8 +41,8 @@ FakeFundData TodaysData(int days = 256) {
   FakeFundData data;
   data.AddFund(MakeFund(kCode, "招商中证白酒指数(LOF)A", "指数型-股票",
                         MakeTradingDays(days, 2026, 12, 11, 5)));
-  FakeFund money = MakeFund("000198", "天弘余额宝货币", "货币型-普通货币",
-                            MakeTradingDays(40, 2026, 12, 11, 6));
+  FakeFund money =
+      MakeFund("000198", "天弘余额宝货币", "货币型-普通货币", MakeTradingDays(40, 2026, 12, 11, 6));
   money.moneyMarket = true;
   data.AddFund(money);
   return data;
@@ -107,7 +110,8 @@ TEST(DataScriptQuery, TheWholeHistoryComesInOneRequestAndALaterQueryCostsTwo) {
   EXPECT_TRUE(requests[4].Header("If-None-Match").has_value());
   EXPECT_EQ(requests[5].target, "/pingzhongdata/161725.js");
   EXPECT_EQ(again.outcome, QueryOutcome::kDone);
-  EXPECT_EQ(second.LabelText(ResultLabel::标签基金名称), first.LabelText(ResultLabel::标签基金名称));
+  EXPECT_EQ(second.LabelText(ResultLabel::标签基金名称),
+            first.LabelText(ResultLabel::标签基金名称));
   EXPECT_FALSE(second.LabelText(ResultLabel::标签基金名称).empty());
   ExpectStatistics(second, service.data().Find(kCode)->days);
 }
@@ -126,7 +130,8 @@ TEST(DataScriptQuery, AListWithoutValidatorsIsAskedForWholeEveryTime) {
     EXPECT_FALSE(request.Header("If-None-Match").has_value());
     EXPECT_FALSE(request.Header("If-Modified-Since").has_value());
   }
-  EXPECT_EQ(second.LabelText(ResultLabel::标签基金名称), first.LabelText(ResultLabel::标签基金名称));
+  EXPECT_EQ(second.LabelText(ResultLabel::标签基金名称),
+            first.LabelText(ResultLabel::标签基金名称));
 }
 
 TEST(DataScriptQuery, TheRangeIsCutFromTheWholeSeriesByDate) {
@@ -137,7 +142,8 @@ TEST(DataScriptQuery, TheRangeIsCutFromTheWholeSeriesByDate) {
   view.SetInput(InputBox::编辑框1开始, "2026-06-01");
   view.SetInput(InputBox::编辑框1结束, "2026-09-30");
   const QueryResult result = QueryFund(view, session);
-  const std::vector<FundDay> inRange = service.data().DaysInRange(kCode, "2026-06-01", "2026-09-30");
+  const std::vector<FundDay> inRange =
+      service.data().DaysInRange(kCode, "2026-06-01", "2026-09-30");
   ASSERT_GT(inRange.size(), 50u);
   EXPECT_EQ(result.days.size(), inRange.size());
   EXPECT_EQ(DateTextOf(result.days.front().dayNumber), Text(inRange.front().DateText().c_str()));
@@ -148,8 +154,8 @@ TEST(DataScriptQuery, TheRangeIsCutFromTheWholeSeriesByDate) {
 // The date of a point is Beijing's, whatever zone the machine is in.
 TEST(DataScriptQuery, TheLabelsDoNotDependOnTheMachinesTimeZone) {
   FakeFundService service(TodaysData(), Todays());
-  for (const char* zone : {testing_support::kNewYorkZone, testing_support::kShanghaiZone,
-                           testing_support::kUtcZone}) {
+  for (const char* zone :
+       {testing_support::kNewYorkZone, testing_support::kShanghaiZone, testing_support::kUtcZone}) {
     const testing_support::ScopedTimeZone scoped(zone);
     QuerySession session = QuickSession(Text(service.BaseUrl()));
     RecordingView view = ViewFor(kCode);

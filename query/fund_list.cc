@@ -1,7 +1,6 @@
 #include "query/fund_list.h"
 
 #include "query/page_fetch.h"
-#include "query/status_text.h"
 #include "text/text_cut.h"
 #include "text/utf8_literal.h"
 #include "web/response_headers.h"
@@ -54,7 +53,8 @@ FundList FetchFundList(QuerySession& session, QueryProgress& progress) {
   progress.OnStep(QueryStep{});  // kFundList
   const Text conditions = session.fundList ? ConditionalHeaders(session) : Text();
   PageAnswer answer =
-      FetchQueryPage(session.service.route, ConcatText(session.service.listBase, "/js/fundcode_search.js"), conditions);
+      FetchQueryPage(session.service.route,
+                     ConcatText(session.service.listBase, "/js/fundcode_search.js"), conditions);
   if (!conditions.empty() && answer.status.code == 304) return Kept(session);
   // A list that failed still gives what arrived of it: a cut list often holds
   // the fund's entry.

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "query/fund_service.h"
-#include "query/fund_view.h"
 #include "query/polite_wait.h"
 #include "query/query_result.h"
 #include "text/text_types.h"

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "present/form_query.h"
 #include "query/history_request.h"
 #include "query/query_fund.h"
 #include "testing/fake_fund_data.h"
@@ -26,6 +27,7 @@
 #include "testing/recording_view.h"
 #include "text/utf8_literal.h"
 
+// The form's control names: 编辑框_基金代码 the code box; 标签基金名称 the fund's name.
 namespace dalvex {
 
 namespace {
@@ -180,7 +182,8 @@ TEST_P(TablePageOneFails, HistoryComesWholeFromTheDataScript) {
   EXPECT_EQ(PathOf(requests[1].target), "/f10/F10DataApi.aspx");
   EXPECT_EQ(CountPath(requests, "/pingzhongdata/000001.js"), 1u);  // the whole history at once
   EXPECT_EQ(CountPath(requests, "/f10/lsjz"), 0u);
-  EXPECT_EQ(requests.back().Header("Referer").value_or(""), "http://fund.eastmoney.com/000001.html");
+  EXPECT_EQ(requests.back().Header("Referer").value_or(""),
+            "http://fund.eastmoney.com/000001.html");
   if (run.peakGrowth && GetParam() != HostileCase::kHugeBody) {
     EXPECT_LT(*run.peakGrowth, 32ull << 20) << "peak growth " << (*run.peakGrowth >> 20) << " MiB";
   }
@@ -208,7 +211,8 @@ TEST_P(DataScriptFails, HistoryComesWholeFromTheJsonPages) {
   EXPECT_EQ(run.result.source, HistorySource::kJsonHistory);
   EXPECT_FALSE(run.result.scriptFailure.empty());
   ExpectLabels(run.view, FundDays(service));
-  EXPECT_TRUE(Contains(run.view.LastStatus(), "数据来自历史净值接口")) << run.view.LastStatus().c_str();
+  EXPECT_TRUE(Contains(run.view.LastStatus(), "数据来自历史净值接口"))
+      << run.view.LastStatus().c_str();
   EXPECT_TRUE(Contains(run.view.LastStatus(), "基金数据脚本不可用"));
   EXPECT_EQ(CountPath(service.Requests(), "/f10/lsjz"), 3u);
   // The numbered error text, then its cause where this side knows it: four

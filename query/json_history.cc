@@ -8,7 +8,6 @@
 #include "query/history_json_page.h"
 #include "query/page_fetch.h"
 #include "query/polite_wait.h"
-#include "query/status_text.h"
 #include "text/numbers.h"
 #include "text/pump_events.h"
 #include "text/text_cut.h"
@@ -74,7 +73,8 @@ PageTry FetchHistoryPagePolitely(const HistoryRequest& request, std::int64_t pag
                                  QueryResult& result) {
   const Text address = HistoryPageAddress(request, page);
   return AskPolitely(
-      request.retry, progress, [&] { return FetchHistoryPage(request.service.route, address, referer); },
+      request.retry, progress,
+      [&] { return FetchHistoryPage(request.service.route, address, referer); },
       [&](const PageTry& answer) {
         if (answer.parsed.ok) return TryVerdict::kGood;
         if (!answer.parsed.throttled) return TryVerdict::kFailed;

@@ -5,7 +5,6 @@
 #include "query/fund_list_entry.h"
 #include "query/history_fetch.h"
 #include "query/page_fetch.h"
-#include "query/status_text.h"
 #include "query/table_history.h"
 #include "query/weekday_tally.h"
 #include "text/encoding.h"
@@ -128,54 +127,15 @@ QueryResult RunQuery(const FundQuery& query, QuerySession& session, QueryProgres
   return result;
 }
 
-QueryResult UnexpectedFailure(const Text& code) {
+}  // namespace
+
+QueryResult UnexpectedQueryFailure(const Text& code) {
   QueryResult result;
   result.code = code;
   result.outcome = QueryOutcome::kRequestFailed;
   result.failure = {Utf8Literal("查询"), StatusWords(Utf8Literal("意外错误"))};
   return result;
 }
-
-// A query's steps told to a view in its own terms: the status line, the
-// page progress, the fund's name.
-class ViewProgress final : public QueryProgress {
- public:
-  explicit ViewProgress(FundView& view) : view_(view) {}
-  void OnStep(const QueryStep& step) override {
-    if (step.phase == QueryPhase::kFundNamed) {
-      view_.ShowFundName(step.fundName);
-      return;
-    }
-    view_.ShowStatus(StepStatusText(step));
-    if (step.phase == QueryPhase::kHistoryPage) view_.ReportProgress(step.page, step.pageCount);
-  }
-
- private:
-  FundView& view_;
-};
-
-QueryResult QueryInForm(FundView& view, QuerySession& session) {
-  view.ClearResults();
-  FundQuery query;
-  query.code = view.ReadInput(InputBox::编辑框_基金代码);
-  // The check box, then the dates only when it is not ticked.
-  query.range = [&view] {
-    QueryRange range;
-    range.sinceInception = view.IsSinceInceptionChecked();
-    if (!range.sinceInception) {
-      range.start = view.ReadInput(InputBox::编辑框1开始);
-      range.end = view.ReadInput(InputBox::编辑框1结束);
-    }
-    return range;
-  };
-  ViewProgress progress(view);
-  QueryResult result = QueryFund(query, session, &progress);
-  view.ShowWeekdays(result.tallies);
-  view.ShowStatus(FinalStatus(result));
-  return result;
-}
-
-}  // namespace
 
 QueryResult QueryFund(const FundQuery& query, QuerySession& session, QueryProgress* progress) {
   try {
@@ -184,22 +144,8 @@ QueryResult QueryFund(const FundQuery& query, QuerySession& session, QueryProgre
   } catch (...) {
     // Nothing escapes a query: memory exhaustion ends the program before it
     // gets here, and nothing else below throws.
-    return UnexpectedFailure(query.code);
+    return UnexpectedQueryFailure(query.code);
   }
-}
-
-QueryResult QueryFund(FundView& view, QuerySession& session) {
-  try {
-    return QueryInForm(view, session);
-  } catch (...) {
-    return UnexpectedFailure(Text());
-  }
-}
-
-QueryResult QueryFund(FundView& view, const Text& serviceBase) {
-  QuerySession session;
-  session.service = FundServiceAt(serviceBase);
-  return QueryFund(view, session);
 }
 
 }  // namespace dalvex

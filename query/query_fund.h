@@ -7,13 +7,12 @@
 //
 // The query's inputs are a value (FundQuery), its progress is data
 // (query_progress.h) and its result the one channel back (QueryResult):
-// each front end presents them as it will. The windows present them as the
-// form through a FundView (the second QueryFund below).
+// each front end presents them as it will (the windows through
+// present/form_query.h).
 
 #include <functional>
 
 #include "query/fund_service.h"
-#include "query/fund_view.h"
 #include "query/query_progress.h"
 #include "query/query_result.h"
 #include "query/query_session.h"
@@ -40,14 +39,9 @@ struct FundQuery {
 // nested call made from a pumped event does not disturb it. Never throws.
 QueryResult QueryFund(const FundQuery& query, QuerySession& session, QueryProgress* progress);
 
-// The same query with a form: the results are cleared, the inputs read from
-// `view` (the range once the list has arrived), every step shown in the
-// view's terms (status line, page progress, the fund's name), and at the end
-// the weekdays' counts and the final status line. Never throws.
-QueryResult QueryFund(FundView& view, QuerySession& session);
-
-// A query of its own against every path served from `serviceBase` (scheme
-// and host, no trailing slash), with a session that lives for this call.
-QueryResult QueryFund(FundView& view, const Text& serviceBase);
+// What a query that failed for a reason of its own returns: the request
+// "查询" failed with "意外错误". Front ends that add steps of their own
+// around a query return it when those throw.
+QueryResult UnexpectedQueryFailure(const Text& code);
 
 }  // namespace dalvex

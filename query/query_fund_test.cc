@@ -1,5 +1,7 @@
 #include "query/query_fund.h"
 
+#include "present/form_query.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +14,8 @@
 
 #include <cstdlib>
 
+// The form's control names: 编辑框_基金代码 the code box; 编辑框1开始 and 编辑框1结束 the start and
+// end date boxes; 标签基金名称 the fund's name.
 namespace dalvex {
 
 namespace {

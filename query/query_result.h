@@ -12,6 +12,7 @@
 #include "text/text_types.h"
 #include "web/fetch_status.h"
 
+// The form's control names: 标签基金名称 the fund's name.
 namespace dalvex {
 
 enum class HistorySource {
@@ -51,8 +52,8 @@ struct FailedRequest {
 struct QueryResult {
   QueryOutcome outcome = QueryOutcome::kNoRows;
   HistorySource source = HistorySource::kNone;
-  Text code;                // as typed
-  Text name;                // as shown in 标签基金名称
+  Text code;  // as typed
+  Text name;  // as shown in 标签基金名称
   // The fund's own name and type from its fund list entry (empty when the
   // list has no entry for the code), which tell an A from a C class.
   Text listName, listType;

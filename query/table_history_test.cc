@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "present/form_query.h"
 #include "query/query_fund.h"
 #include "testing/fake_fund_service.h"
 #include "testing/loopback_server.h"
 #include "testing/recording_view.h"
 #include "text/utf8_literal.h"
 
+// The form's control names: 编辑框_基金代码 the code box.
 namespace dalvex {
 namespace {
 
@@ -53,7 +55,8 @@ class HostilePageCount : public ::testing::TestWithParam<CountCase> {};
 TEST_P(HostilePageCount, EndsWithinItsBoundAndSaysWhenTheCountWasNotBelieved) {
   const CountCase& c = GetParam();
   LoopbackServer server([&](const HttpRequest& request) -> ResponseScript {
-    if (request.target == "/js/fundcode_search.js") return OkResponse(R"(var r = [["000001","A","B"]];)");
+    if (request.target == "/js/fundcode_search.js")
+      return OkResponse(R"(var r = [["000001","A","B"]];)");
     const int page = std::atoi(QueryValue(request.target, "page").c_str());
     return OkResponse(TablePage(c.rowsOnEveryPage ? MondayRow(page) : "", c.pages));
   });
@@ -92,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostilePageCount,
 
 TEST(TablePages, OneEmptyPageInTheMiddleDoesNotEndTheQuery) {
   LoopbackServer server([](const HttpRequest& request) -> ResponseScript {
-    if (request.target == "/js/fundcode_search.js") return OkResponse(R"(var r = [["000001","A","B"]];)");
+    if (request.target == "/js/fundcode_search.js")
+      return OkResponse(R"(var r = [["000001","A","B"]];)");
     const int page = std::atoi(QueryValue(request.target, "page").c_str());
     return OkResponse(TablePage(page == 3 ? "" : MondayRow(page), "6"));
   });

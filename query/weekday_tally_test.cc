@@ -10,6 +10,7 @@
 #include "text/text_cut.h"
 #include "text/utf8_literal.h"
 
+// The form's control names: 标签基金名称 the fund's name.
 namespace dalvex {
 
 namespace {

@@ -56,8 +56,8 @@ void FetchPool::Work() {
 
 std::optional<PooledFetch> FetchPool::Next(std::chrono::milliseconds wait, bool& timedOut) {
   std::unique_lock<std::mutex> lock(mutex_);
-  timedOut = !arrived_.wait_for(
-      lock, wait, [this] { return !queue_.empty() || workersDone_ >= workerCount_; });
+  timedOut = !arrived_.wait_for(lock, wait,
+                                [this] { return !queue_.empty() || workersDone_ >= workerCount_; });
   if (queue_.empty()) return std::nullopt;
   PooledFetch fetched = std::move(queue_.front());
   queue_.pop_front();

@@ -2,15 +2,14 @@
 
 #include <utility>
 
+#include "present/status_text.h"
 #include "query/history_fetch.h"
-#include "query/status_text.h"
 #include "text/encoding.h"
 #include "text/text_cut.h"
 #include "text/utf8_literal.h"
 #include "web/fetch_status.h"
 
 namespace dalvex {
-
 
 FetchedHistory FetchWholeHistory(const FundService& service, const RetryPolicy& retry,
                                  const std::string& code) {

@@ -196,8 +196,9 @@ std::vector<std::pair<std::string, std::size_t>> ListedTypes(const FundListings&
   return {counts.begin(), counts.end()};
 }
 
-std::optional<std::vector<std::string>> ReadCodesText(std::string_view text, std::string& error) {
-  std::vector<std::string> codes;
+CodesRead ReadCodesText(std::string_view text) {
+  CodesRead read;
+  std::vector<std::string>& codes = read.codes;
   std::unordered_set<std::string> seen;
   std::size_t lineNumber = 0;
   while (!text.empty()) {
@@ -207,13 +208,14 @@ std::optional<std::vector<std::string>> ReadCodesText(std::string_view text, std
     ++lineNumber;
     if (line.empty() || line.front() == '#') continue;
     if (!IsCode(line)) {
-      error = "line " + std::to_string(lineNumber) +
-              " is no fund code: " + std::string(line.substr(0, 40));
-      return std::nullopt;
+      return {{},
+              Failure(FileErrorKind::kBadContent,
+                      "line " + std::to_string(lineNumber) +
+                          " is no fund code: " + std::string(line.substr(0, 40)))};
     }
     if (seen.insert(std::string(line)).second) codes.emplace_back(line);
   }
-  return codes;
+  return read;
 }
 
 }  // namespace dalvex

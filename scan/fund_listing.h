@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_error.h"
+
 namespace dalvex {
 
 struct FundListing {
@@ -77,7 +79,12 @@ std::vector<std::pair<std::string, std::size_t>> ListedTypes(const FundListings&
 
 // The codes of a --codes file: one a line, blanks around it trimmed, empty
 // lines and lines starting with "#" skipped, repeats dropped. Nothing when a
-// line is no code (1 to 6 letters or digits); `error` then names the line.
-std::optional<std::vector<std::string>> ReadCodesText(std::string_view text, std::string& error);
+// line is no code (1 to 6 letters or digits): kBadContent, naming the line,
+// and no codes.
+struct CodesRead {
+  std::vector<std::string> codes;
+  FileError error;
+};
+CodesRead ReadCodesText(std::string_view text);
 
 }  // namespace dalvex

@@ -112,14 +112,16 @@ TEST(FundListing, ChoosesByTypeCodesAndLimit) {
 }
 
 TEST(FundListing, ACodesFileIsOneCodeALine) {
-  std::string error;
-  const auto codes = ReadCodesText("# mine\n110020\r\n  000001  \n\n110020\n161725", error);
-  ASSERT_TRUE(codes) << error;
-  EXPECT_EQ(*codes, (std::vector<std::string>{"110020", "000001", "161725"}));
-  EXPECT_FALSE(ReadCodesText("110020\n1100200\n", error));
-  EXPECT_NE(error.find("line 2"), std::string::npos) << error;
-  EXPECT_FALSE(ReadCodesText("110 020\n", error));
-  EXPECT_TRUE(ReadCodesText("", error)->empty());
+  const CodesRead read = ReadCodesText("# mine\n110020\r\n  000001  \n\n110020\n161725");
+  ASSERT_TRUE(read.error.ok()) << read.error.detail;
+  EXPECT_EQ(read.codes, (std::vector<std::string>{"110020", "000001", "161725"}));
+  const CodesRead tooLong = ReadCodesText("110020\n1100200\n");
+  EXPECT_EQ(tooLong.error.kind, FileErrorKind::kBadContent);
+  EXPECT_TRUE(tooLong.codes.empty());
+  EXPECT_NE(tooLong.error.detail.find("line 2"), std::string::npos) << tooLong.error.detail;
+  EXPECT_EQ(ReadCodesText("110 020\n").error.kind, FileErrorKind::kBadContent);
+  const CodesRead empty = ReadCodesText("");
+  EXPECT_TRUE(empty.error.ok() && empty.codes.empty());
 }
 
 }  // namespace

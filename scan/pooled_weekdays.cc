@@ -45,9 +45,8 @@ std::array<ShareInterval, 5> PooledWeekdays::Intervals() const {
   std::array<std::int64_t, 5> dates{};
   for (const auto& [date, counts] : byDate_) {
     const auto i = static_cast<std::size_t>(counts.weekday);
-    const double residual =
-        static_cast<double>(counts.rises) -
-        share[i] * static_cast<double>(counts.rises + counts.falls);
+    const double residual = static_cast<double>(counts.rises) -
+                            share[i] * static_cast<double>(counts.rises + counts.falls);
     squares[i] += residual * residual;
     ++dates[i];
   }

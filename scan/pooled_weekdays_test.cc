@@ -32,7 +32,8 @@ TEST(PooledWeekdays, FundsThatMoveTogetherDoNotNarrowTheInterval) {
   std::bernoulli_distribution rises(0.55);
   HistoryDays days;
   for (std::int32_t week = 0; week < 80; ++week) {
-    for (std::int32_t k = 0; k < 5; ++k) days.push_back(Day(kFirstMonday + 7 * week + k, rises(random)));
+    for (std::int32_t k = 0; k < 5; ++k)
+      days.push_back(Day(kFirstMonday + 7 * week + k, rises(random)));
   }
   PooledWeekdays one;
   one.Add(days);
@@ -96,8 +97,8 @@ TEST(PooledWeekdays, IntervalCoversTheTrueShareWhenFundsShareTheMarketMove) {
       for (int week = 0; week < kWeeks; ++week) {
         for (int k = 0; k < 5; ++k) {
           const double own = normal(random);
-          const double x =
-              kRho * move[static_cast<std::size_t>(week * 5 + k)] + std::sqrt(1 - kRho * kRho) * own;
+          const double x = kRho * move[static_cast<std::size_t>(week * 5 + k)] +
+                           std::sqrt(1 - kRho * kRho) * own;
           days.push_back(Day(kFirstMonday + 7 * week + k, x > kThreshold));
         }
       }

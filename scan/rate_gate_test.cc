@@ -133,7 +133,7 @@ TEST(RateGate, AThrottledAnswerHoldsEveryWorkerAndSlowsThePace) {
 TEST(RateGate, APauseReachesWorkersAlreadyWaiting) {
   ManualGateClock clock;
   RateGate gate(20.0, clock);  // 50 ms apart
-  gate.BeforeRequest();         // at 0
+  gate.BeforeRequest();        // at 0
   std::atomic<bool> passed{false};
   std::thread waiting([&] {
     gate.BeforeRequest();  // its slot is 50 ms away

@@ -85,10 +85,9 @@ bool ScanCollector::TakeStored(const FundListing& fund, StoredFund stored) {
 
 bool ScanCollector::TakeFetched(const FundListing& fund, const FetchedHistory& history,
                                 std::int64_t fetchedAt) {
-  if (store_ != nullptr && history.kind != FetchedKind::kFailed && storeFailure_.empty()) {
-    const StoreError saved = store_->Save(ToStored(fund.code, history, fetchedAt));
+  if (store_ != nullptr && history.kind != FetchedKind::kFailed && storeFailure_.ok()) {
     // The counting goes on; what was stored before the failure stays.
-    if (!saved.ok()) storeFailure_ = StoreErrorText(saved);
+    storeFailure_ = store_->Save(ToStored(fund.code, history, fetchedAt));
   }
   const ScanRow row = RowOf(fund, history, rules_, countedDays_);
   if (row.status == ScanStatus::kFailed) ++failed_;

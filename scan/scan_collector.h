@@ -44,8 +44,8 @@ class ScanCollector {
   std::size_t kept() const { return ranking_.size(); }
   std::size_t failed() const { return failed_; }
   bool spillFull() const { return spillFull_; }
-  // Why the store stopped keeping funds (UTF-8), empty while it keeps them.
-  const std::string& storeFailure() const { return storeFailure_; }
+  // Why the store stopped keeping funds; ok while it keeps them.
+  const StoreError& storeFailure() const { return storeFailure_; }
 
   // Ends the collecting: q-values, order and summary (ScanRanking::Finish).
   ScanSummary Finish(double fdr, std::int64_t asked) { return ranking_.Finish(fdr, asked); }
@@ -64,7 +64,7 @@ class ScanCollector {
   HistoryDays countedDays_;  // the days of the row being kept, reused
   std::size_t failed_ = 0;
   bool spillFull_ = false;
-  std::string storeFailure_;
+  StoreError storeFailure_;
 };
 
 }  // namespace dalvex

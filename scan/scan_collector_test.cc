@@ -41,9 +41,9 @@ class ScanCollectorTest : public ::testing::Test {
     StoreOpen opened = OpenHistoryStore(folder_.File("store.sqlite"));
     ASSERT_TRUE(opened.store) << StoreErrorText(opened.error);
     store_ = std::move(opened.store);
-    std::string failure;
-    spill_ = ScanRowSpill::OpenIn(folder_.path(), failure);
-    ASSERT_TRUE(spill_) << failure;
+    SpillOpen spill = ScanRowSpill::OpenIn(folder_.path());
+    ASSERT_TRUE(spill.spill) << spill.error.detail;
+    spill_ = std::move(spill.spill);
   }
 
   testing_support::ScratchDirectory folder_;
@@ -71,7 +71,7 @@ TEST_F(ScanCollectorTest, SavesWhatArrivedWholeAndCountsFailuresWithoutSavingThe
   ASSERT_TRUE(collector.TakeNotListed("999999"));
   EXPECT_EQ(collector.kept(), 4U);
   EXPECT_EQ(collector.failed(), 1U);
-  EXPECT_TRUE(collector.storeFailure().empty());
+  EXPECT_TRUE(collector.storeFailure().ok()) << collector.storeFailure().detail;
 
   std::vector<ScanRow> rows;
   const ScanSummary summary = collector.Finish(0.05, 4);

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "scan/fund_listing.h"
-#include "scan/pooled_weekdays.h"
 #include "query/history_day.h"
 #include "query/weekday_counts.h"
 #include "query/weekday_statistics.h"
+#include "scan/fund_listing.h"
+#include "scan/pooled_weekdays.h"
 
 namespace dalvex {
 

@@ -57,15 +57,14 @@ class Reader {
 
 }  // namespace
 
-std::unique_ptr<ScanRowSpill> ScanRowSpill::Open(std::string& error) {
+SpillOpen ScanRowSpill::Open() {
   std::error_code ignored;
   std::filesystem::path directory = std::filesystem::temp_directory_path(ignored);
   if (directory.empty()) directory = "/tmp";
-  return OpenIn(directory, error);
+  return OpenIn(directory);
 }
 
-std::unique_ptr<ScanRowSpill> ScanRowSpill::OpenIn(const std::filesystem::path& directory,
-                                                   std::string& error) {
+SpillOpen ScanRowSpill::OpenIn(const std::filesystem::path& directory) {
   // A file without a name where the file system allows it; elsewhere a named
   // one, unlinked at once.
   int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -76,12 +75,14 @@ std::unique_ptr<ScanRowSpill> ScanRowSpill::OpenIn(const std::filesystem::path& 
   }
   std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "w+b");
   if (file == nullptr) {
-    error =
-        "no temporary file for the results in " + directory.string() + ": " + std::strerror(errno);
+    SpillOpen failed;
+    failed.error =
+        Failure(FileErrorKind::kCannotCreate, "no temporary file for the results in " +
+                                                  directory.string() + ": " + std::strerror(errno));
     if (fd >= 0) ::close(fd);
-    return nullptr;
+    return failed;
   }
-  return std::unique_ptr<ScanRowSpill>(new ScanRowSpill(file));
+  return {std::unique_ptr<ScanRowSpill>(new ScanRowSpill(file)), {}};
 }
 
 std::optional<std::uint64_t> ScanRowSpill::Append(const ScanRow& row) {

@@ -15,18 +15,24 @@
 #include <optional>
 #include <string>
 
+#include "base/file_error.h"
 #include "scan/scan_result.h"
 
 namespace dalvex {
 
+class ScanRowSpill;
+
+struct SpillOpen {
+  std::unique_ptr<ScanRowSpill> spill;  // null on error
+  FileError error;                      // kCannotCreate: no file could be made there
+};
+
 class ScanRowSpill {
  public:
-  // The spill in the temporary folder ($TMPDIR, else /tmp), or nothing with
-  // `error` saying why (no file could be made there).
-  static std::unique_ptr<ScanRowSpill> Open(std::string& error);
+  // The spill in the temporary folder ($TMPDIR, else /tmp).
+  static SpillOpen Open();
   // The same in `directory`.
-  static std::unique_ptr<ScanRowSpill> OpenIn(const std::filesystem::path& directory,
-                                              std::string& error);
+  static SpillOpen OpenIn(const std::filesystem::path& directory);
 
   // Where the row was kept, or nothing when it could not be written (the
   // disk is full); the rows kept before stay readable.

@@ -75,9 +75,9 @@ std::vector<ScanRow> SampleRows() {
 }
 
 TEST(ScanRowSpill, GivesBackEveryRowAsItWasInAnyOrder) {
-  std::string error;
-  const auto spill = ScanRowSpill::Open(error);
-  ASSERT_NE(spill, nullptr) << error;
+  const SpillOpen opened = ScanRowSpill::Open();
+  ASSERT_NE(opened.spill, nullptr) << opened.error.detail;
+  ScanRowSpill* const spill = opened.spill.get();
   const std::vector<ScanRow> rows = SampleRows();
   std::vector<std::uint64_t> records;
   for (const ScanRow& row : rows) {
@@ -99,9 +99,9 @@ TEST(ScanRowSpill, GivesBackEveryRowAsItWasInAnyOrder) {
 }
 
 TEST(ScanRowSpill, APlaceThatHoldsNoRecordGivesNothing) {
-  std::string error;
-  const auto spill = ScanRowSpill::Open(error);
-  ASSERT_NE(spill, nullptr) << error;
+  const SpillOpen opened = ScanRowSpill::Open();
+  ASSERT_NE(opened.spill, nullptr) << opened.error.detail;
+  ScanRowSpill* const spill = opened.spill.get();
   EXPECT_FALSE(spill->Read(0).has_value());  // nothing written yet
   const auto record = spill->Append(SampleRows()[0]);
   ASSERT_TRUE(record.has_value());
@@ -110,9 +110,11 @@ TEST(ScanRowSpill, APlaceThatHoldsNoRecordGivesNothing) {
 }
 
 TEST(ScanRowSpill, AFolderThatCannotHoldItIsToldNotCrashedOn) {
-  std::string error;
-  EXPECT_EQ(ScanRowSpill::OpenIn("/nonexistent/dalvex-folder", error), nullptr);
-  EXPECT_NE(error.find("/nonexistent/dalvex-folder"), std::string::npos) << error;
+  const SpillOpen opened = ScanRowSpill::OpenIn("/nonexistent/dalvex-folder");
+  EXPECT_EQ(opened.spill, nullptr);
+  EXPECT_EQ(opened.error.kind, FileErrorKind::kCannotCreate);
+  EXPECT_NE(opened.error.detail.find("/nonexistent/dalvex-folder"), std::string::npos)
+      << opened.error.detail;
 }
 
 // A file that cannot grow (the process's file size limit stands in for a
@@ -120,9 +122,9 @@ TEST(ScanRowSpill, AFolderThatCannotHoldItIsToldNotCrashedOn) {
 // before it still reads back.
 TEST(ScanRowSpill, WhenTheDiskIsFullTheRowsKeptBeforeStayReadable) {
   testing_support::ScratchDirectory scratch;
-  std::string error;
-  const auto spill = ScanRowSpill::OpenIn(scratch.path(), error);
-  ASSERT_NE(spill, nullptr) << error;
+  const SpillOpen opened = ScanRowSpill::OpenIn(scratch.path());
+  ASSERT_NE(opened.spill, nullptr) << opened.error.detail;
+  ScanRowSpill* const spill = opened.spill.get();
   const ScanRow row = SampleRows()[0];
 
   rlimit before{};

@@ -1,9 +1,12 @@
 #pragma once
 // What went wrong in an operation on the history store, as a value: no
-// public operation of the store throws.
+// public operation of the store throws. The detail is a few words of cause
+// for a person: SQLite's message, the path, the number that did not fit.
 
 #include <string>
 #include <string_view>
+
+#include "base/status.h"
 
 namespace dalvex {
 
@@ -22,14 +25,7 @@ enum class StoreErrorKind {
   kFailed,           // any other SQLite or file-system failure
 };
 
-struct StoreError {
-  StoreErrorKind kind = StoreErrorKind::kNone;
-  // A few words of cause for a person: SQLite's message, the path, the
-  // number that did not fit. Never parsed.
-  std::string detail;
-
-  bool ok() const { return kind == StoreErrorKind::kNone; }
-};
+using StoreError = Status<StoreErrorKind>;
 
 // The kind's name for messages and test output ("not a SQLite file", ...).
 std::string_view StoreErrorKindName(StoreErrorKind kind);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "query/form_view.h"
+#include "present/form_view.h"
 #include "text/text_types.h"
 
 namespace dalvex {

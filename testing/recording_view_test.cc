@@ -4,6 +4,9 @@
 
 #include <vector>
 
+// The form's control names: 编辑框_基金代码 the code box; 编辑框1开始 and 编辑框1结束 the start and
+// end date boxes; 标签基金名称 the fund's name; 标签_k加, 标签_k减 and 标签1天数k weekday k's rise
+// share, fall share and day count (k = 1 Monday ... 5 Friday).
 namespace dalvex {
 
 namespace {

@@ -5,7 +5,7 @@
 #include <shellapi.h>
 
 #include "dalvex_version.h"
-#include "query/program_exit.h"
+#include "present/program_exit.h"
 
 namespace dalvex {
 
@@ -61,7 +61,8 @@ void WriteTo(HANDLE handle, const std::string& utf8) {
 
 std::optional<CommandLineAnswer> AnswerArguments(const std::vector<std::wstring>& arguments) {
   if (arguments.empty()) return std::nullopt;
-  if (arguments.size() == 1 && arguments[0] == L"--help") return CommandLineAnswer{kExitOk, kUsage, ""};
+  if (arguments.size() == 1 && arguments[0] == L"--help")
+    return CommandLineAnswer{kExitOk, kUsage, ""};
   if (arguments.size() == 1 && arguments[0] == L"--version") {
     return CommandLineAnswer{kExitOk, std::string("dalvex ") + kVersion + "\n", ""};
   }

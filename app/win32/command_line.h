@@ -1,7 +1,7 @@
 #pragma once
 // The program's command line: "--help" and "--version" print to standard
 // output and end the program with kExitOk; any other argument is a usage
-// error on standard error with kExitUsage (query/program_exit.h). Without
+// error on standard error with kExitUsage (present/program_exit.h). Without
 // arguments the window opens.
 // A program started from a console has no console of its own (it is a
 // windowed program), so the text goes to the standard handles it inherited,

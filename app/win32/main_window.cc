@@ -9,6 +9,8 @@
 #include "app/win32/resources.h"
 #include "app/win32/window_text.h"
 
+// The form's control names: 编辑框_基金代码 the code box; 编辑框1开始 and 编辑框1结束 the start and
+// end date boxes.
 namespace dalvex {
 
 namespace {

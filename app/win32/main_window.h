@@ -35,7 +35,7 @@
 
 #include "app/win32/weekday_chart_control.h"
 #include "present/form_layout.h"
-#include "query/form_view.h"
+#include "present/form_view.h"
 #include "text/text_types.h"
 
 namespace dalvex {

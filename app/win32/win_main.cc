@@ -10,6 +10,7 @@
 #include "app/win32/main_window.h"
 #include "app/win32/program_service.h"
 #include "app/win32/window_pump.h"
+#include "present/form_query.h"
 #include "query/query_fund.h"
 #include "query/query_session.h"
 #include "text/pump_events.h"

@@ -37,6 +37,7 @@
 
 #include "app/chart_frame.h"
 #include "chart/weekday_chart.h"
+#include "present/form_query.h"
 #include "query/query_fund.h"
 #include "testing/chart_pixel_checks.h"
 #include "testing/fake_fund_service.h"
@@ -46,6 +47,7 @@
 #include "text/encoding.h"
 #include "text/utf8_literal.h"
 
+// The form's control names: 编辑框_基金代码 the code box.
 namespace dalvex {
 
 namespace {

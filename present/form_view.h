@@ -4,9 +4,11 @@
 // Monday to Friday) and a status line. Both windows and the tests' recording
 // view derive from it; each only says how one label is set.
 
-#include "query/fund_view.h"
+#include "present/fund_view.h"
 #include "text/text_types.h"
 
+// The form's control names: 标签基金名称 the fund's name; 标签_k加, 标签_k减 and 标签1天数k weekday
+// k's rise share, fall share and day count (k = 1 Monday ... 5 Friday).
 namespace dalvex {
 
 enum class ResultLabel {

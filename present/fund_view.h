@@ -11,6 +11,8 @@
 #include "query/weekday_counts.h"
 #include "text/text_types.h"
 
+// The form's control names: 编辑框_基金代码 the code box; 编辑框1开始 and 编辑框1结束 the start and
+// end date boxes; 选择框1 the "成立以来" check box.
 namespace dalvex {
 
 enum class InputBox { 编辑框_基金代码, 编辑框1开始, 编辑框1结束 };

@@ -8,12 +8,15 @@
 #include <sstream>
 #include <string>
 
+#include "present/form_query.h"
+#include "present/status_text.h"
 #include "query/query_fund.h"
-#include "query/status_text.h"
 #include "testing/fake_fund_service.h"
 #include "testing/recording_view.h"
 #include "text/encoding.h"
 
+// The form's control names: 编辑框_基金代码 the code box; 编辑框1开始 and 编辑框1结束 the start and
+// end date boxes; 标签基金名称 the fund's name.
 namespace dalvex {
 namespace {
 

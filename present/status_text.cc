@@ -1,4 +1,4 @@
-#include "query/status_text.h"
+#include "present/status_text.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "query/form_text.h"
+#include "present/form_text.h"
 
 #include "query/weekday_tally.h"
 #include "text/numbers.h"
