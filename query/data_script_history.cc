@@ -89,6 +89,7 @@ ScriptOutcome CollectDataScriptHistory(const HistoryRequest& request, QueryProgr
     return ScriptOutcome::kNotUsable;
   }
   DataScriptSeries series = reader.Finish();
+  result.purchaseFeePercent = series.summary.feePercent;
 
   switch (series.summary.kind) {
     case DataScriptKind::kHistory:

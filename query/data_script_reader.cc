@@ -1,6 +1,7 @@
 #include "query/data_script_reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -17,6 +18,8 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::string_view kNetWorthSeries = "Data_netWorthTrend";
+// The seller's purchase fee in percent, a string: `var fund_Rate = "0.15";`.
+constexpr std::string_view kFeeRate = "fund_Rate";
 constexpr std::string_view kMoneyFundSeries = "Data_millionCopiesIncome";
 
 // A point nests two deep (the array, then its object); anything far deeper
@@ -147,25 +150,27 @@ class PointReader {
 // order, which alone needs the sort.
 void OrderAndDeduplicate(DataScriptSeries& series) {
   HistoryDays& points = series.points;
-  const auto older = [](const HistoryDay& a, const HistoryDay& b) { return a.dayNumber < b.dayNumber; };
+  const auto older = [](const HistoryDay& a, const HistoryDay& b) {
+    return a.dayNumber < b.dayNumber;
+  };
   if (std::is_sorted(points.begin(), points.end(), older)) {
     // Equal dates stay in the order written once the run of each is
     // reversed back after the reversal of the whole.
     std::reverse(points.begin(), points.end());
     for (auto run = points.begin(); run != points.end();) {
-      const auto end = std::find_if(run, points.end(),
-                                    [&](const HistoryDay& p) { return p.dayNumber != run->dayNumber; });
+      const auto end = std::find_if(
+          run, points.end(), [&](const HistoryDay& p) { return p.dayNumber != run->dayNumber; });
       std::reverse(run, end);
       run = end;
     }
   } else {
-    std::stable_sort(points.begin(), points.end(),
-                     [](const HistoryDay& a, const HistoryDay& b) { return a.dayNumber > b.dayNumber; });
+    std::stable_sort(points.begin(), points.end(), [](const HistoryDay& a, const HistoryDay& b) {
+      return a.dayNumber > b.dayNumber;
+    });
   }
-  const auto kept = std::unique(points.begin(), points.end(),
-                                [](const HistoryDay& a, const HistoryDay& b) {
-                                  return a.dayNumber == b.dayNumber;
-                                });
+  const auto kept = std::unique(
+      points.begin(), points.end(),
+      [](const HistoryDay& a, const HistoryDay& b) { return a.dayNumber == b.dayNumber; });
   series.summary.repeatedDates = static_cast<std::int64_t>(points.end() - kept);
   points.erase(kept, points.end());
   // The series is the whole history: its oldest point is the fund's first
@@ -253,6 +258,10 @@ void DataScriptReader::Step(char c) {
       case State::kBeforeArray:
         if (TakeInAssignment(c)) return;
         break;
+      case State::kBeforeRate:
+      case State::kRate:
+        if (TakeFeeRate(c)) return;
+        break;
       case State::kArray:
         return StepInArray(c);
       case State::kDone:
@@ -320,6 +329,7 @@ bool DataScriptReader::TakeInAssignment(char c) {
       }
       target_ = name_ == kNetWorthSeries    ? Target::kNetWorth
                 : name_ == kMoneyFundSeries ? Target::kMoneyFund
+                : name_ == kFeeRate         ? Target::kFeeRate
                                             : Target::kNone;
       state_ = target_ == Target::kNone ? State::kCode : State::kAfterName;
       return false;
@@ -339,6 +349,8 @@ bool DataScriptReader::TakeInAssignment(char c) {
       if (target_ == Target::kMoneyFund) {
         moneyFund_ = true;
         state_ = State::kCode;
+      } else if (target_ == Target::kFeeRate) {
+        state_ = State::kBeforeRate;
       } else {
         state_ = State::kBeforeArray;
       }
@@ -356,6 +368,32 @@ bool DataScriptReader::TakeInAssignment(char c) {
     default:
       return true;
   }
+}
+
+// After `fund_Rate =`: the string's text, read as a percentage when the
+// string closes. Anything else leaves the fee unknown.
+bool DataScriptReader::TakeFeeRate(char c) {
+  if (state_ == State::kBeforeRate) {
+    if (IsBlank(c)) return true;
+    state_ = State::kCode;
+    if (c != '"') return false;
+    state_ = State::kRate;
+    rate_.clear();
+    return true;
+  }
+  if (c == '"') {
+    double rate = 0;
+    const auto [end, error] = std::from_chars(rate_.data(), rate_.data() + rate_.size(), rate);
+    if (error == std::errc() && end == rate_.data() + rate_.size() && rate >= 0 && rate <= 100) {
+      series_.summary.feePercent = rate;
+    }
+    state_ = State::kCode;
+  } else if (c == '\n' || rate_.size() > 32) {
+    state_ = State::kCode;
+  } else {
+    rate_ += c;
+  }
+  return true;
 }
 
 // Inside the series: each element directly inside the array is gathered
@@ -387,9 +425,11 @@ void DataScriptReader::StepInArray(char c) {
     inElementString_ = true;
     escaped_ = false;
   } else if (c == '[' || c == '{') {
-    if (++depth_ > kDeepestNesting) return Fail(DataScriptKind::kUnreadable, "单位净值走势嵌套过深");
+    if (++depth_ > kDeepestNesting)
+      return Fail(DataScriptKind::kUnreadable, "单位净值走势嵌套过深");
   } else if (c == ']' || c == '}') {
-    if (--depth_ < 1) return Fail(DataScriptKind::kUnreadable, "单位净值走势不完整或不是有效的 JSON");
+    if (--depth_ < 1)
+      return Fail(DataScriptKind::kUnreadable, "单位净值走势不完整或不是有效的 JSON");
   }
   if (element_.size() >= kLongestElement) {
     return Fail(DataScriptKind::kUnreadable, "单位净值走势不完整或不是有效的 JSON");
@@ -432,8 +472,8 @@ HistoryDays DaysOfSeries(DataScriptSeries&& series, std::int32_t firstDay, std::
   // Newest first: the range is one run of the points, moved to the front.
   const auto newest = std::find_if(days.begin(), days.end(),
                                    [&](const HistoryDay& p) { return p.dayNumber <= lastDay; });
-  const auto pastOldest = std::find_if(newest, days.end(),
-                                       [&](const HistoryDay& p) { return p.dayNumber < firstDay; });
+  const auto pastOldest =
+      std::find_if(newest, days.end(), [&](const HistoryDay& p) { return p.dayNumber < firstDay; });
   days.erase(pastOldest, days.end());
   days.erase(days.begin(), newest);
   for (HistoryDay& day : days) {

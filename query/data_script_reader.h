@@ -14,6 +14,7 @@
 // no tree of the whole array is built. Nothing here throws.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +25,11 @@
 namespace dalvex {
 
 enum class DataScriptKind {
-  kHistory,    // the net-value series was read (it may hold no day)
-  kMoneyFund,  // no net-value series, but a money fund's income series
-  kNoHistory,  // neither series: not the data script of a fund we can count
-  kUnreadable, // the series is there but is no readable JSON array
-  kEmpty,      // nothing but blanks: the service's answer to a client it throttles
+  kHistory,     // the net-value series was read (it may hold no day)
+  kMoneyFund,   // no net-value series, but a money fund's income series
+  kNoHistory,   // neither series: not the data script of a fund we can count
+  kUnreadable,  // the series is there but is no readable JSON array
+  kEmpty,       // nothing but blanks: the service's answer to a client it throttles
 };
 
 struct DataScriptHistory {
@@ -48,6 +49,9 @@ struct DataScriptHistory {
   std::int64_t undatedPoints = 0;
   // Points left out because an earlier point had the same date.
   std::int64_t repeatedDates = 0;
+  // The purchase fee the seller charges, in percent (`fund_Rate = "0.15"`);
+  // NaN when the script names none or names no number from 0 to 100.
+  double feePercent = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The series as read, before its days are made: `days` of the result stay
@@ -74,10 +78,22 @@ class DataScriptReader {
 
  private:
   enum class State {
-    kCode, kSlash, kLineComment, kBlockComment, kString, kName, kAfterName, kAfterEquals,
-    kBeforeArray, kArray, kDone, kFailed,
+    kCode,
+    kSlash,
+    kLineComment,
+    kBlockComment,
+    kString,
+    kName,
+    kAfterName,
+    kAfterEquals,
+    kBeforeArray,
+    kBeforeRate,
+    kRate,
+    kArray,
+    kDone,
+    kFailed,
   };
-  enum class Target { kNone, kNetWorth, kMoneyFund };
+  enum class Target { kNone, kNetWorth, kMoneyFund, kFeeRate };
 
   void Step(char c);
   // Each takes the character (true) or leaves it to the state it moved to
@@ -85,6 +101,7 @@ class DataScriptReader {
   // an assignment to a series' name up to its "[".
   bool TakeInCode(char c);
   bool TakeInAssignment(char c);
+  bool TakeFeeRate(char c);
   void StepInArray(char c);
   void FinishElement();
   void Fail(DataScriptKind kind, const char* utf8Reason);
@@ -94,6 +111,7 @@ class DataScriptReader {
   Target target_ = Target::kNone;
   std::string name_;     // the identifier being read
   std::string element_;  // the array element being gathered
+  std::string rate_;     // the fee rate's text being gathered
   char quote_ = '"';
   bool escaped_ = false;
   bool starSeen_ = false;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "query/history_day.h"
@@ -89,6 +90,9 @@ struct QueryResult {
   std::int64_t throttledAnswers = 0;
   // The service says the fund is a money-market fund.
   bool moneyFund = false;
+  // The seller's purchase fee in percent, from the fund's data script; NaN
+  // when the history came from elsewhere or the script names none.
+  double purchaseFeePercent = std::numeric_limits<double>::quiet_NaN();
 
   // The fund list arrived and does not hold the code (its history may still
   // have arrived: then it is counted, and the status says so).
