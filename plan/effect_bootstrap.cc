@@ -8,6 +8,8 @@
 #include <random>
 #include <tuple>
 
+#include "plan/quadratic_form.h"
+
 namespace dalvex {
 
 namespace {
@@ -60,30 +62,6 @@ std::pair<double, double> TInterval(double estimate, const std::vector<double>& 
   return {estimate - spread, estimate + spread};
 }
 
-// Solves a x = b for a symmetric 4 x 4 matrix by elimination with partial
-// pivoting; false when it is singular.
-bool Solve4(std::array<std::array<double, 4>, 4> a, std::array<double, 4>& b) {
-  for (std::size_t col = 0; col < 4; ++col) {
-    std::size_t pivot = col;
-    for (std::size_t row = col + 1; row < 4; ++row) {
-      if (std::fabs(a[row][col]) > std::fabs(a[pivot][col])) pivot = row;
-    }
-    if (!(std::fabs(a[pivot][col]) > 1e-300)) return false;
-    std::swap(a[col], a[pivot]);
-    std::swap(b[col], b[pivot]);
-    for (std::size_t row = col + 1; row < 4; ++row) {
-      const double factor = a[row][col] / a[col][col];
-      for (std::size_t k = col; k < 4; ++k) a[row][k] -= factor * a[col][k];
-      b[row] -= factor * b[col];
-    }
-  }
-  for (std::size_t col = 4; col-- > 0;) {
-    for (std::size_t k = col + 1; k < 4; ++k) b[col] -= a[col][k] * b[k];
-    b[col] /= a[col][col];
-  }
-  return true;
-}
-
 // The Wald statistic of the differences to Friday, with the covariance of
 // their resampled values.
 double WaldStatistic(const std::array<double, 5>& effect,
@@ -103,7 +81,7 @@ double WaldStatistic(const std::array<double, 5>& effect,
   }
   if (differences.size() < 10) return WeekdayEffects::kNaN;
   for (double& value : mean) value /= static_cast<double>(differences.size());
-  std::array<std::array<double, 4>, 4> covariance{};
+  Matrix4 covariance{};
   for (const auto& difference : differences) {
     for (std::size_t i = 0; i < 4; ++i) {
       for (std::size_t j = 0; j < 4; ++j) {
@@ -116,11 +94,7 @@ double WaldStatistic(const std::array<double, 5>& effect,
   }
   std::array<double, 4> observed{};
   for (std::size_t w = 0; w < 4; ++w) observed[w] = effect[w] - effect[4];
-  std::array<double, 4> solved = observed;
-  if (!Solve4(covariance, solved)) return WeekdayEffects::kNaN;
-  double statistic = 0;
-  for (std::size_t w = 0; w < 4; ++w) statistic += observed[w] * solved[w];
-  return statistic;
+  return InverseQuadraticForm(covariance, observed);
 }
 
 // P(T2 >= statistic) for Hotelling's T2 of 4 differences whose covariance

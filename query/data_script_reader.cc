@@ -388,8 +388,13 @@ bool DataScriptReader::TakeFeeRate(char c) {
       series_.summary.feePercent = rate;
     }
     state_ = State::kCode;
-  } else if (c == '\n' || rate_.size() > 32) {
-    state_ = State::kCode;
+  } else if (c == '\n') {
+    state_ = State::kCode;  // a line break ends a string literal
+  } else if (c == '\\' || rate_.size() >= 32) {
+    // No rate after all: the rest is an ordinary string literal.
+    quote_ = '"';
+    escaped_ = c == '\\';
+    state_ = State::kString;
   } else {
     rate_ += c;
   }

@@ -232,6 +232,40 @@ INSTANTIATE_TEST_SUITE_P(
                   DataScriptKind::kUnreadable, 0, 0}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
 
+TEST(DataScriptReader, ReadsTheSellersPurchaseFee) {
+  const std::string series = "[" + Point(k2020_09_24, "0") + "]";
+  const struct {
+    const char* head;  // what comes before the series
+    double fee;        // NaN: none
+  } cases[] = {
+      {R"(var fund_sourceRate = "1.50";var fund_Rate = "0.15";)", 0.15},
+      {R"(var fund_Rate="0.00";)", 0.0},
+      {"var fund_Rate =\n  \"1.2\" ;", 1.2},
+      {R"(var fund_Rate = "";)", NAN},
+      {R"(var fund_Rate = "一折";)", NAN},
+      {R"(var fund_Rate = "150";)", NAN},
+      {R"(var fund_Rate = "-1";)", NAN},
+      {R"(var fund_Rate = 0.15;)", NAN},
+      {R"(var fund_sourceRate = "1.50";)", NAN},
+      {R"(/* var fund_Rate = "9"; */ var note = 'fund_Rate = "8"';)", NAN},
+      // Too long to be a rate, or escaped: the string is skipped whole.
+      {R"(var fund_Rate = "0.1234567890123456789012345678901234567];";)", NAN},
+      {R"(var fund_Rate = "0.1\";[";)", NAN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    const std::string script = std::string(c.head) + "var Data_netWorthTrend = " + series + ";";
+    for (const DataScriptSeries& read : {ReadDataScriptSeries(script), ByteByByte(script)}) {
+      EXPECT_EQ(read.summary.kind, DataScriptKind::kHistory);
+      if (std::isnan(c.fee)) {
+        EXPECT_TRUE(std::isnan(read.summary.feePercent)) << read.summary.feePercent;
+      } else {
+        EXPECT_DOUBLE_EQ(read.summary.feePercent, c.fee);
+      }
+    }
+  }
+}
+
 TEST(DataScriptReader, ReadsTheChangeWhateverItsSpelling) {
   const DataScriptHistory history = ReadDataScript(Script(
       "[" + Point(k2020_09_24, "null") + "," + Point(k2020_09_24 + kDay, "\"0.5\"") + "," +
