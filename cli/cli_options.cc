@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cli/exit_code.h"
+#include "cli/plan_options.h"
 #include "dalvex_version.h"
 
 namespace dalvex {
@@ -100,9 +101,10 @@ void PrintUsageError(const CLI::App& app, const std::string& message, std::ostre
   err << app.get_name() << ": " << message << "\n\n" << app.help();
 }
 
-// Declares the options into `options` and `format`; returns the --plot
-// option, whose presence without a name is checked after parsing.
-CLI::Option* AddOptions(CLI::App& app, CliOptions& options, std::string& format) {
+// Declares the options into `options`, `format` and `plan`; returns the
+// --plot option, whose presence without a name is checked after parsing.
+CLI::Option* AddOptions(CLI::App& app, CliOptions& options, std::string& format,
+                        PlanArguments& plan) {
   app.set_version_flag("--version", std::string("dalvex-cli ") + kVersion);
   app.add_option("CODE", options.codes, "Fund codes, e.g. 110020; several share one fund list")
       ->required()
@@ -132,6 +134,7 @@ CLI::Option* AddOptions(CLI::App& app, CliOptions& options, std::string& format)
                  "Send every request through this HTTP proxy (default: http_proxy, "
                  "https_proxy and no_proxy from the environment, else none)")
       ->type_name("HOST:PORT");
+  AddPlanOptions(app, plan);
   app.footer(
       "Exit status: 0 every fund counted; 2 bad arguments; 3 a request failed;\n"
       "4 a code not in the fund list, no rows in the range, or a money fund. With\n"
@@ -142,7 +145,7 @@ CLI::Option* AddOptions(CLI::App& app, CliOptions& options, std::string& format)
 
 // What CLI11's own checks leave open: "" or what is wrong. Settles the
 // proxy's address.
-std::string CheckOptions(const CLI::Option& plot, CliOptions& options) {
+std::string CheckOptions(const CLI::Option& plot, const PlanArguments& plan, CliOptions& options) {
   if (plot.count() > 0 && options.plotPath.empty()) return "--plot needs a file name";
   if (!options.from.empty() && !options.to.empty() && options.from > options.to) {
     return "--from " + options.from + " is after --to " + options.to;
@@ -152,7 +155,7 @@ std::string CheckOptions(const CLI::Option& plot, CliOptions& options) {
     if (!proxy) return "--proxy " + options.proxy + ": not an HTTP proxy as HOST:PORT";
     options.proxy = *proxy;
   }
-  return "";
+  return SettlePlanOptions(plan, options.plan);
 }
 
 }  // namespace
@@ -162,12 +165,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
   ParsedCommandLine parsed;
   CliOptions options;
   std::string format = "table";
+  PlanArguments plan;
   try {
     CLI::App app(
         "Shows, Monday to Friday, on how many days a fund's net value rose and fell, with\n"
         "the share of rising days, its spread, and whether the weekday matters at all.",
         "dalvex-cli");
-    const CLI::Option* const plot = AddOptions(app, options, format);
+    const CLI::Option* const plot = AddOptions(app, options, format, plan);
     try {
       app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -184,7 +188,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
       parsed.exitCode = kExitUsage;
       return parsed;
     }
-    const std::string wrong = CheckOptions(*plot, options);
+    const std::string wrong = CheckOptions(*plot, plan, options);
     if (!wrong.empty()) {
       PrintUsageError(app, wrong, err);
       parsed.exitCode = kExitUsage;

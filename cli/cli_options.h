@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "plan/plan_answer.h"
 #include "present/program_exit.h"
 
 namespace dalvex {
@@ -47,6 +48,8 @@ struct CliOptions {
   // Also draw the funds' charts into this file (.svg, .png or .pdf); empty
   // for none.
   std::string plotPath;
+  // The purchase plan tested over each fund's days.
+  PlanOptions plan;
 
   bool HasRange() const { return !from.empty() || !to.empty(); }
 };

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "present/form_text.h"
+#include "present/plan_text.h"
 #include "present/status_text.h"
 #include "text/encoding.h"
 
@@ -36,6 +37,11 @@ FundReport MakeFundReport(const std::string& code, const CliOptions& options,
                        ? std::string("无法检验：没有任何涨跌数据")
                        : AnsiToUtf8(VerdictText(report.statistics.independence));
   report.status = AnsiToUtf8(FinalStatus(result));
+  if (report.Planned()) {
+    report.plan = AnswerPlan(result.days, result.purchaseFeePercent, options.plan);
+    report.returns = ComputeWeekdayReturns(result.days);
+    report.planVerdict = PlanVerdictText(report.plan);
+  }
   report.exitCode = ExitCodeFor(result);
   return report;
 }

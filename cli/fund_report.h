@@ -8,6 +8,8 @@
 
 #include "cli/cli_options.h"
 #include "cli/exit_code.h"
+#include "plan/plan_answer.h"
+#include "plan/weekday_returns.h"
 #include "query/query_result.h"
 #include "query/weekday_statistics.h"
 
@@ -29,10 +31,18 @@ struct FundReport {
   FundStatistics statistics;               // over result.days and result.tallies
   std::string verdict;                     // the independence test in one line
   std::string status;                      // how the query ended, as the window's status line
+  // The purchase plan over the days (Planned() only): the plan, the weekday
+  // effect and the verdict line, and the mean change per weekday tested.
+  PlanAnswer plan;
+  WeekdayReturns returns;
+  std::string planVerdict;  // "定投：..."
   ExitCode exitCode = kExitOk;
 
   // The query ended done and counted at least one rise or fall.
   bool Counted() const { return result.outcome == QueryOutcome::kDone && result.CountedDays() > 0; }
+  // Counted, and not a money fund, whose value does not move: the plan was
+  // run.
+  bool Planned() const { return Counted() && !result.moneyFund; }
   // Anything the user must hear about besides the figures: an outcome other
   // than done, failed pages, a disbelieved page count, a failed fund list.
   bool HasTrouble() const;

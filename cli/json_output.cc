@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/output_numbers.h"
+#include "cli/plan_json.h"
 #include "text/encoding.h"
 
 namespace dalvex {
@@ -89,6 +90,7 @@ json Fund(const FundReport& report) {
       {"page_count_disbelieved", result.pageCountDisbelieved},
       {"weekdays", Weekdays(report)},
       {"independence", Independence(report)},
+      {"plan", PlanJson(report)},
   };
 }
 

@@ -14,6 +14,8 @@ inline constexpr int kChangeDecimals = 4;   // mean and median day change, in pe
 inline constexpr int kShareDecimals = 4;    // rise share and its interval
 inline constexpr int kStatisticDecimals = 4;
 inline constexpr int kPValueDigits = 6;
+inline constexpr int kMoneyDecimals = 2;  // yuan
+inline constexpr int kCostDecimals = 6;   // a unit's average cost, first day = 1
 
 // `value` rounded half away from zero to `decimals` places.
 double RoundedTo(double value, int decimals);

@@ -323,7 +323,14 @@ TEST_P(RunCliTest, TableShowsTheGridAlignedByDisplayWidth) {
   EXPECT_TRUE(grid[3].ends_with(labels[14])) << grid[3];
   EXPECT_TRUE(grid[0].ends_with("周五"));
   EXPECT_EQ(lines[11].rfind("检验：差异", 0), 0u) << lines[11];
-  EXPECT_EQ(lines[12].rfind("状态：完成", 0), 0u) << lines[12];
+  // Then the weekly plan: its assumptions, its own grid, the verdict.
+  EXPECT_EQ(lines[12].rfind("定投回测：每周一次，每次 1000 元", 0), 0u) << lines[12];
+  EXPECT_EQ(lines[13].rfind("星期：", 0), 0u) << lines[13];
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& line) { return line.rfind("定投：", 0) == 0; }),
+            lines.end())
+      << run.out;
+  EXPECT_EQ(lines.back().rfind("状态：完成", 0), 0u) << lines.back();
 }
 
 TEST_P(RunCliTest, SeveralFundsShareOneFundListDownload) {
@@ -469,6 +476,65 @@ TEST_P(RunCliTest, FundsInTroubleAreToldOnStandardErrorAndInJson) {
   EXPECT_EQ(table.exitCode, 4);
   EXPECT_EQ(table.out.find("999999"), std::string::npos);
   EXPECT_NE(table.out.find("110020"), std::string::npos);
+}
+
+TEST_P(RunCliTest, TheWeeklyPlanIsInTheJsonWithTheFundsOwnFee) {
+  const CliRun run = RunWith({"110020", "--service", Base(), "--format", "json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const json plan = json::parse(run.out)["funds"][0]["plan"];
+  ASSERT_TRUE(plan.is_object()) << run.out;
+  EXPECT_EQ(plan["kind"], "weekly");
+  // The data script names the seller's rate; the table pages name none.
+  const bool fromScript = GetParam() == ServiceShape::kJsonHistory;
+  EXPECT_EQ(plan["fee_from_fund"], fromScript);
+  EXPECT_EQ(plan["fee_percent"], fromScript ? 0.15 : 0.0);
+  const std::int64_t weeks = plan["weeks"];
+  EXPECT_GE(weeks, 44);  // 230 trading days
+  for (const json& day : plan["weekdays"]) {
+    EXPECT_EQ(day["plan"]["orders"], weeks);
+    EXPECT_EQ(day["plan"]["invested"], 1000.0 * weeks);
+    EXPECT_GT(day["plan"]["final_value"].get<double>(), 0.0);
+    ASSERT_TRUE(day["effect_interval"][0].is_number()) << day;
+    EXPECT_LT(day["effect_interval"][0].get<double>(), day["effect_percent"].get<double>());
+  }
+  EXPECT_EQ(plan["verdict"].get<std::string>().rfind("定投：", 0), 0u);
+  EXPECT_EQ(plan["bootstrap"]["resamples"], 2000);
+  EXPECT_TRUE(plan["weekdays_differ_p_value"].is_number());
+  EXPECT_TRUE(plan["mean_change_test"]["kruskal_wallis_p_value"].is_number());
+}
+
+TEST_P(RunCliTest, ThePlanOptionsAreTakenAndBadOnesRefused) {
+  const CliRun monthly =
+      RunWith({"110020", "--service", Base(), "--format", "json", "--plan", "monthly",
+               "--plan-day", "15", "--amount", "500", "--fee", "1", "--after-close"});
+  ASSERT_EQ(monthly.exitCode, 0) << monthly.err;
+  const json plan = json::parse(monthly.out)["funds"][0]["plan"];
+  EXPECT_EQ(plan["kind"], "monthly");
+  EXPECT_EQ(plan["month_day"], 15);
+  EXPECT_EQ(plan["amount"], 500.0);
+  EXPECT_EQ(plan["fee_percent"], 1.0);
+  EXPECT_EQ(plan["fee_from_fund"], false);
+  EXPECT_EQ(plan["after_close"], true);
+  EXPECT_GE(plan["monthly"]["orders"].get<int>(), 10);  // eleven months of days
+  EXPECT_TRUE(plan["weeks"].is_null());
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } refused[] = {
+      {{"--plan-day", "3"}, "--plan-day is the day of a monthly plan"},
+      {{"--plan", "daily"}, "--plan"},
+      {{"--plan", "monthly", "--plan-day", "32"}, "--plan-day"},
+      {{"--fee", "101"}, "--fee"},
+      {{"--amount", "0"}, "--amount"},
+  };
+  for (const auto& c : refused) {
+    std::vector<std::string> arguments = {"110020", "--service", Base()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const CliRun run = RunWith(arguments);
+    EXPECT_EQ(run.exitCode, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothShapes, RunCliTest,

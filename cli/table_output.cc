@@ -7,13 +7,14 @@
 #include <cstddef>
 #include <string>
 
-#include "cli/display_width.h"
+#include "cli/plan_table.h"
+#include "cli/text_grid.h"
 
 namespace dalvex {
 
 namespace {
 
-using Row = std::vector<std::string>;  // a caption, then Monday ... Friday
+using Row = GridRow;  // a caption, then Monday ... Friday
 
 std::string SignedPercent(double value) {
   return std::isnan(value) ? "--" : fmt::format("{:+.2f}%", value);
@@ -55,27 +56,6 @@ std::vector<Row> GridRows(const FundReport& report) {
   return rows;
 }
 
-void WriteGrid(const std::vector<Row>& rows, std::ostream& out) {
-  std::vector<int> widths;
-  for (const Row& row : rows) {
-    widths.resize(std::max(widths.size(), row.size()), 0);
-    for (std::size_t column = 0; column < row.size(); ++column) {
-      widths[column] = std::max(widths[column], DisplayWidth(row[column]));
-    }
-  }
-  for (const Row& row : rows) {
-    std::string line;
-    for (std::size_t column = 0; column < row.size(); ++column) {
-      if (column == 0) {
-        line += PadToWidth(row[column], widths[column], Align::kLeft);
-      } else {
-        line += "  " + PadToWidth(row[column], widths[column], Align::kRight);
-      }
-    }
-    out << line << '\n';
-  }
-}
-
 }  // namespace
 
 std::string RangeText(const std::string& from, const std::string& to) {
@@ -100,6 +80,7 @@ void WriteTable(const std::vector<FundReport>& reports, std::ostream& out) {
     out << '\n' << "范围：" << RangeText(report.from, report.to) << '\n';
     WriteGrid(GridRows(report), out);
     out << "检验：" << report.verdict << '\n';
+    if (report.Planned()) WritePlanTable(report, out);
     out << "状态：" << report.status << '\n';
   }
 }

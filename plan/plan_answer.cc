@@ -8,6 +8,8 @@ namespace dalvex {
 PlanAnswer AnswerPlan(const HistoryDays& days, double fundFeePercent, const PlanOptions& options) {
   PlanAnswer answer;
   answer.kind = options.kind;
+  answer.monthDay = options.monthDay;
+  answer.bootstrapSeed = options.bootstrap.seed;
   answer.rules.amount = options.amount;
   answer.rules.afterClose = options.afterClose;
   if (std::isfinite(options.feePercent)) {

@@ -28,8 +28,10 @@ struct PlanOptions {
 
 struct PlanAnswer {
   PlanKind kind = PlanKind::kWeekly;
-  PurchaseRules rules;       // as applied: the amount, the fee, the order time
-  bool feeFromFund = false;  // the fee is the fund's own rate
+  int monthDay = 1;                 // for kMonthly
+  std::uint64_t bootstrapSeed = 0;  // the resamples' seed, to repeat a run
+  PurchaseRules rules;              // as applied: the amount, the fee, the order time
+  bool feeFromFund = false;         // the fee is the fund's own rate
   std::int64_t tradingDays = 0;
   std::int64_t daysWithoutChange = 0;  // the value was carried over them
   WeeklyPlans weekly;                  // for kWeekly
