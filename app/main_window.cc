@@ -61,6 +61,7 @@ MainWindow::MainWindow()
                 kQueryButtonPlace.height, kQueryButtonCaption),
       标签状态(kStatusLinePlace),
       chart(kChartPlace.x, kChartPlace.y, kChartPlace.width, kChartPlace.height),
+      planVerdict(kPlanVerdictPlace),
       resultLabels_{&标签基金名称, &标签_1加,   &标签_2加,   &标签_3加,  &标签_4加, &标签_5加,
                     &标签_1减,     &标签_2减,   &标签_3减,   &标签_4减,  &标签_5减, &标签1天数1,
                     &标签1天数2,   &标签1天数3, &标签1天数4, &标签1天数5} {
@@ -99,6 +100,7 @@ MainWindow::MainWindow()
   按钮_查询.callback(OnQueryClick, this);
 
   标签状态.labelsize(kCaptionSize);
+  planVerdict.labelsize(kCaptionSize);
 }
 
 MainWindow::~MainWindow() { window_.hide(); }
@@ -131,6 +133,11 @@ void MainWindow::ShowWeekdays(const WeekdayTallies& tallies) {
   FormView::ShowWeekdays(tallies);
   if (closed_) return;
   chart.ShowTallies(tallies);
+}
+
+void MainWindow::ShowPlanVerdict(const std::string& utf8) {
+  if (closed_) return;
+  planVerdict.SetText(utf8.c_str());
 }
 
 void MainWindow::UncheckSinceInception() {

@@ -71,6 +71,7 @@ class MainWindow : public FormView {
   // counts.
   void ClearResults() override;
   void ShowWeekdays(const WeekdayTallies& tallies) override;
+  void ShowPlanVerdict(const std::string& utf8) override;
   // FormView.
   void SetLabel(ResultLabel label, const Text& text) override;
 
@@ -143,6 +144,8 @@ class MainWindow : public FormView {
   LabelBox 标签状态;
   // The weekday chart to the right of the form.
   WeekdayChartBox chart;
+  // The purchase plan's verdict, one line under the form and the chart.
+  LabelBox planVerdict;
 
  private:
   std::array<LabelBox*, 16> resultLabels_;

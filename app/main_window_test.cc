@@ -98,9 +98,10 @@ TEST_F(MainWindowTest, WindowHasItsCaptionPlaceSizeAndIcon) {
   EXPECT_EQ(window.y(), 50);
   XWindowAttributes attributes;
   ASSERT_TRUE(XGetWindowAttributes(fl_display, testing_support::XidOf(window), &attributes));
-  // The form's 413 x 308 pixels and the chart to their right.
+  // The form's 413 x 308 pixels and the chart to their right, and the plan's
+  // verdict line under both.
   EXPECT_EQ(attributes.width, 912);
-  EXPECT_EQ(attributes.height, 308);
+  EXPECT_EQ(attributes.height, 334);
 
   // The icon reaches the window manager as _NET_WM_ICON: width, height, pixels.
   Atom type = None;
@@ -165,6 +166,8 @@ std::vector<ControlCase> Controls(MainWindow& m) {
       {"标签5", &m.标签5, 168, 242, 56, 24, "结束日期："},
       // The status line under the inputs (not one of the sixteen labels).
       {"标签状态", &m.标签状态, 16, 272, 381, 32, nullptr},
+      // The purchase plan's verdict, under the form and the chart.
+      {"planVerdict", &m.planVerdict, 16, 306, 880, 24, nullptr},
   };
 }
 

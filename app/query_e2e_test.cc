@@ -48,6 +48,11 @@ class QueryEndToEnd : public testing_support::QueryWindowTest {
         ExpectedTallies(days));
   }
 
+  std::string PlanVerdict() const {
+    const char* text = main_->planVerdict.label();
+    return text == nullptr ? std::string() : text;
+  }
+
   // With DALVEX_SCREENSHOT_DIR set, the virtual screen as `name`.png there
   // (ImageMagick's import), for a person to look at.
   void Screenshot(const std::string& name) {
@@ -70,6 +75,8 @@ TEST_F(QueryEndToEnd, FundOverSeveralPages) {
   EXPECT_EQ(Label(ResultLabel::标签基金名称), "华夏成长混合混合型灵活");
   ExpectStatistics(service.data().Find("000001")->days);
   ExpectChart(service.data().Find("000001")->days);
+  // 26 weeks: the weekly plan's verdict names a weekday.
+  EXPECT_EQ(PlanVerdict().rfind("定投：周", 0), 0u) << PlanVerdict();
   Screenshot("linux_after_query");
   EXPECT_EQ(service.Requests().size(), 7u + 2u);
   EXPECT_EQ(main_->busyDepth(), 0);
@@ -103,6 +110,7 @@ TEST_F(QueryEndToEnd, UnknownCode) {
   EXPECT_EQ(Label(ResultLabel::标签基金名称), "");
   ExpectStatistics({});
   ExpectChart({});
+  EXPECT_EQ(PlanVerdict(), "");
   EXPECT_EQ(service.Requests().size(), 2u);
 }
 
@@ -137,6 +145,9 @@ TEST_F(QueryEndToEnd, ASecondQueryReplacesTheFirstOnesResults) {
   EXPECT_EQ(Label(ResultLabel::标签基金名称), "易方达蓝筹股票型");
   ExpectStatistics(service.data().Find("000002")->days);
   ExpectChart(service.data().Find("000002")->days);
+  // Twelve days leave two weeks of orders between their first and last two
+  // days: too few to weigh the weekdays.
+  EXPECT_EQ(PlanVerdict(), "定投：只有 2 周数据，不足以判断星期几买入更划算");
 }
 
 }  // namespace

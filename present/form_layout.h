@@ -93,7 +93,11 @@ inline constexpr FormPlace kStatusLinePlace = {16, 272, 381, 32};  // 标签状�
 // right.
 inline constexpr FormPlace kChartPlace = {412, 4, 492, 300};
 inline constexpr int kFormWindowWidth = kChartPlace.x + kChartPlace.width + 8;
-inline constexpr int kFormWindowHeight = 308;
+// The purchase plan's verdict ("定投：...") is one line under the form and
+// the chart, across the window; the window grows by it and nothing above
+// moves.
+inline constexpr FormPlace kPlanVerdictPlace = {16, 306, kFormWindowWidth - 32, 24};
+inline constexpr int kFormWindowHeight = kPlanVerdictPlace.y + kPlanVerdictPlace.height + 4;
 // The fund code box holds at most this many characters, typed or pasted.
 inline constexpr int kFundCodeLength = 6;
 

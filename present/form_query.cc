@@ -1,5 +1,7 @@
 #include "present/form_query.h"
 
+#include "plan/plan_answer.h"
+#include "present/plan_text.h"
 #include "present/status_text.h"
 #include "query/fund_service.h"
 #include "query/query_fund.h"
@@ -29,8 +31,18 @@ class ViewProgress final : public QueryProgress {
   FundView& view_;
 };
 
+// The weekly plan's verdict with the fund's own fee, orders before 15:00;
+// nothing when there are no days to plan over or the value does not move.
+std::string PlanVerdictFor(const QueryResult& result) {
+  if (result.outcome != QueryOutcome::kDone || result.CountedDays() == 0 || result.moneyFund) {
+    return std::string();
+  }
+  return PlanVerdictText(AnswerPlan(result.days, result.purchaseFeePercent, PlanOptions{}));
+}
+
 QueryResult QueryInForm(FundView& view, QuerySession& session) {
   view.ClearResults();
+  view.ShowPlanVerdict(std::string());
   FundQuery query;
   query.code = view.ReadInput(InputBox::编辑框_基金代码);
   // The check box, then the dates only when it is not ticked.
@@ -46,6 +58,7 @@ QueryResult QueryInForm(FundView& view, QuerySession& session) {
   ViewProgress progress(view);
   QueryResult result = QueryFund(query, session, &progress);
   view.ShowWeekdays(result.tallies);
+  view.ShowPlanVerdict(PlanVerdictFor(result));
   view.ShowStatus(FinalStatus(result));
   return result;
 }

@@ -14,7 +14,8 @@ namespace dalvex {
 // The results are cleared, the code read from `view`, the range read once
 // the fund list has arrived ("成立以来", then the dates only when it is not
 // ticked), the status line, page progress and fund name shown as they come,
-// and at the end the weekdays' counts and the final status line. Never
+// and at the end the weekdays' counts, the purchase plan's verdict (the
+// weekly plan with the fund's own fee) and the final status line. Never
 // throws.
 QueryResult QueryFund(FundView& view, QuerySession& session);
 

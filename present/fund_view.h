@@ -7,6 +7,7 @@
 // terminal as its report, tests as a record.
 
 #include <cstdint>
+#include <string>
 
 #include "query/weekday_counts.h"
 #include "text/text_types.h"
@@ -36,6 +37,10 @@ class FundView {
   // The one status line below the statistics: what the query is doing, or
   // how it ended (see status_text.h).
   virtual void ShowStatus(const Text& text) = 0;
+  // The purchase plan's verdict line (present/plan_text.h, UTF-8) after
+  // the weekdays' counts; empty to clear it (a query begins, or it ended
+  // without days to plan over). A view without the line ignores it.
+  virtual void ShowPlanVerdict(const std::string& utf8) {}
   // Called before each history page is requested: page `page` of `pageCount`
   // (pageCount 0 while it is not known yet). The status line already says
   // so; a view may also draw it (the terminal's progress bar).

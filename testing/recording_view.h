@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@ class RecordingView : public FormView {
   bool IsSinceInceptionChecked() override;
   void ShowStatus(const Text& text) override;
   void ReportProgress(std::int64_t page, std::int64_t pageCount) override;
+  void ShowPlanVerdict(const std::string& utf8) override { planVerdicts_.push_back(utf8); }
   // FormView: records the write (public, so a test can write a label as the
   // form would).
   void SetLabel(ResultLabel label, const Text& text) override;
@@ -61,6 +63,9 @@ class RecordingView : public FormView {
   // Every status line written, in order; the last is the query's verdict.
   const std::vector<Text>& statuses() const { return statuses_; }
   Text LastStatus() const { return statuses_.empty() ? Text() : statuses_.back(); }
+  // Every plan verdict line shown (UTF-8), in order: "" when a query
+  // begins, then the query's own.
+  const std::vector<std::string>& planVerdicts() const { return planVerdicts_; }
   // Every progress report (page, pageCount), in order.
   const std::vector<std::pair<std::int64_t, std::int64_t>>& progress() const { return progress_; }
 
@@ -73,6 +78,7 @@ class RecordingView : public FormView {
   // and the action may add hooks or write labels itself), then runs it.
   static void RunDueHook(std::vector<Hook>& hooks, int count);
 
+  std::vector<std::string> planVerdicts_;
   std::map<InputBox, Text> inputs_;
   std::map<InputBox, int> inputReads_;
   std::map<InputBox, std::vector<Hook>> inputHooks_;

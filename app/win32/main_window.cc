@@ -148,6 +148,7 @@ void MainWindow::CreateControls() {
   for (HWND box : {codeBox_, startBox_, endBox_}) ClickOnEnter(box, queryButton_);
   statusLine_ = AddControl(L"STATIC", L"", kWrappedStyle, 0, kStatusLineId);
   chart_.Create(window_, kChartId, instance_);
+  planVerdict_ = AddControl(L"STATIC", L"", kOneLineStyle, 0, kPlanVerdictId);
   SetFocus(codeBox_);
 }
 
@@ -172,6 +173,7 @@ void MainWindow::ApplyDpi(UINT dpi) {
   place(queryButton_, kQueryButtonPlace);
   place(statusLine_, kStatusLinePlace);
   place(chart_.handle(), kChartPlace);
+  place(planVerdict_, kPlanVerdictPlace);
   ApplyFonts();
 }
 
@@ -196,6 +198,7 @@ void MainWindow::ApplyFonts() {
     use(input, fonts_.input);
   }
   use(statusLine_, fonts_.caption);
+  use(planVerdict_, fonts_.caption);
   chart_.SetFont(fontFace_, dpi_);
   // The controls now hold the new fonts.
   DeleteFontIfAny(old.caption);
@@ -228,6 +231,11 @@ void MainWindow::ShowWeekdays(const WeekdayTallies& tallies) {
   FormView::ShowWeekdays(tallies);
   if (closed_) return;
   chart_.ShowTallies(tallies);
+}
+
+void MainWindow::ShowPlanVerdict(const std::string& utf8) {
+  if (closed_ || planVerdict_ == nullptr) return;
+  SetWindowTextW(planVerdict_, WideFromUtf8(utf8).c_str());
 }
 
 void MainWindow::UncheckSinceInception() {
@@ -359,7 +367,7 @@ LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM w
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     self->window_ = nullptr;
     self->codeBox_ = self->sinceInception_ = self->startBox_ = self->endBox_ = nullptr;
-    self->queryButton_ = self->statusLine_ = nullptr;
+    self->queryButton_ = self->statusLine_ = self->planVerdict_ = nullptr;
     self->resultLabels_.fill(nullptr);
     return DefWindowProcW(window, message, wParam, lParam);
   }

@@ -58,6 +58,7 @@ class MainWindow : public FormView {
     kQueryButtonId = 105,
     kStatusLineId = 106,
     kChartId = 107,
+    kPlanVerdictId = 108,
     kFirstResultLabelId = 200,  // plus the ResultLabel's place in its enum
     kFirstCaptionId = 300,
   };
@@ -86,6 +87,7 @@ class MainWindow : public FormView {
   // counts.
   void ClearResults() override;
   void ShowWeekdays(const WeekdayTallies& tallies) override;
+  void ShowPlanVerdict(const std::string& utf8) override;
   // FormView.
   void SetLabel(ResultLabel label, const Text& text) override;
 
@@ -131,6 +133,7 @@ class MainWindow : public FormView {
   HWND endBox_ = nullptr;
   HWND queryButton_ = nullptr;
   HWND statusLine_ = nullptr;
+  HWND planVerdict_ = nullptr;  // the purchase plan's verdict under form and chart
   std::array<HWND, 16> resultLabels_{};
   WeekdayChartControl chart_;
 };

@@ -500,9 +500,10 @@ TEST_F(WineEndToEnd, WindowStartsAsTheFormSays) {
   const WindowReading window = Read();
 
   EXPECT_EQ(window.title, "Dalvex");
-  // The form's 413 x 308 pixels and the chart to their right.
+  // The form's 413 x 308 pixels and the chart to their right, and the plan's
+  // verdict line under both.
   EXPECT_EQ(window.width, 912);
-  EXPECT_EQ(window.height, 308);
+  EXPECT_EQ(window.height, 334);
   struct Expected {
     FormPlace place;
     std::string className;
@@ -530,6 +531,7 @@ TEST_F(WineEndToEnd, WindowStartsAsTheFormSays) {
       {kQueryButton, "Button", "查询"},
       {kStatusLine, "Static", ""},
       {kChartPlace, "DalvexWeekdayChart", ""},
+      {{16, 306, 880, 24}, "Static", ""},
   };
   std::vector<Expected> all(std::begin(form), std::end(form));
   for (const int x : kColumnX) {
