@@ -592,6 +592,8 @@ TEST_F(WineEndToEnd, FundOverSeveralPages) {
   EXPECT_EQ(after.TextAt(kNamePlace.x, kNamePlace.y), "华夏成长混合混合型灵活");
   ExpectStatistics(after, days);
   EXPECT_EQ(after.TextAt(kStatusLine.x, kStatusLine.y), DoneStatus(days));
+  // 26 weeks: the weekly plan's verdict names a weekday, under the form.
+  EXPECT_EQ(after.TextAt(16, 306).rfind("定投：周", 0), 0u) << after.TextAt(16, 306);
   std::vector<std::string> expectedTargets = {"/js/fundcode_search.js", TablePath("000001", 1)};
   for (int page = 1; page <= 7; ++page) expectedTargets.push_back(TablePath("000001", page));
   EXPECT_EQ(service.RequestTargets(), expectedTargets);
