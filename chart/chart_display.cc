@@ -95,4 +95,27 @@ ChartDisplay DisplayChart(const PValueHistogramLayout& layout) {
   return out.Take();
 }
 
+ChartDisplay DisplayChart(const EffectChartLayout& layout) {
+  DisplayBuilder out(layout.width, layout.height);
+  for (const EffectBar& bar : layout.bars) {
+    if (bar.hasEffect) out.Fill(bar.bar, bar.aboveZero ? kRiseColour : kFallColour);
+  }
+  for (const EffectBar& bar : layout.bars) {
+    if (!bar.hasWhisker) continue;
+    for (const ChartLine* line : {&bar.whisker, &bar.highCap, &bar.lowCap}) {
+      out.Stroke(*line, kInkColour, kWhiskerWidth);
+    }
+  }
+  out.Axes(layout.zeroLine, layout.yAxis, layout.ticks, layout.tickLabels);
+  out.Write(layout.title);
+  out.Write(layout.legend);
+  for (const EffectBar& bar : layout.bars) {
+    out.Write(bar.caption);
+    out.Write(bar.value);
+  }
+  out.Write(layout.verdict);
+  if (layout.note) out.Write(*layout.note);
+  return out.Take();
+}
+
 }  // namespace dalvex

@@ -15,6 +15,7 @@
 
 #include "chart/chart_palette.h"
 #include "chart/chart_primitives.h"
+#include "chart/effect_chart.h"
 #include "chart/pvalue_histogram.h"
 #include "chart/weekday_chart.h"
 
@@ -54,5 +55,6 @@ struct ChartDisplay {
 
 ChartDisplay DisplayChart(const WeekdayChartLayout& layout);
 ChartDisplay DisplayChart(const PValueHistogramLayout& layout);
+ChartDisplay DisplayChart(const EffectChartLayout& layout);
 
 }  // namespace dalvex

@@ -42,8 +42,10 @@ TEST(CsvOutputTest, OnlyCountedFundsGetRows) {
   }
   EXPECT_EQ(records, 6u);  // the header and five weekdays
   EXPECT_EQ(text.find("999999"), std::string::npos);
-  // A weekday without days: its percentages and shares are empty fields.
-  EXPECT_NE(text.find("\r\n110020,,,,1,周一,,,0,0,0,0,0,,,,,,,,,,,,,complete\r\n"),
+  // A weekday without days: its percentages and shares are empty fields,
+  // and so are the figures of a plan that placed no order.
+  EXPECT_NE(text.find("\r\n110020,,,,1,周一,,,0,0,0,0,0,,,,,,,,,,,,,complete,"
+                      "weekly,0,0,0,,,0,false,,,,,,,,\r\n"),
             std::string::npos)
       << text;
 }

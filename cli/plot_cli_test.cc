@@ -115,7 +115,8 @@ TEST_F(PlotCliTest, SvgHasEachFundsBarsAtItsRiseShares) {
   const char* const codes[] = {"110020", "161725"};
   for (std::size_t panel = 0; panel < 2; ++panel) {
     SCOPED_TRACE(codes[panel]);
-    const double offset = kChartHeight * static_cast<double>(panel);
+    // Each fund's chart, then its purchase plan's panel.
+    const double offset = kChartHeight * 2 * static_cast<double>(panel);
     std::vector<Box> bars;
     for (const Box& box : red) {
       if (box.top >= offset + plot.y - 1e-6 && box.bottom <= offset + plot.Bottom() + 1e-6) {
@@ -139,21 +140,22 @@ TEST_F(PlotCliTest, SvgHasEachFundsBarsAtItsRiseShares) {
   }
 }
 
-TEST_F(PlotCliTest, PdfHasAPagePerFundAndPngAPanelEach) {
+TEST_F(PlotCliTest, PdfHasAPagePerPanelAndPngAPanelEach) {
   if (!*kPdfinfo) GTEST_FAIL() << "pdfinfo not found when configured";
   const std::string pdf = directory_.File("funds.pdf");
   const CliRun run = RunWith(Query({"110020", "161725", "000001"}, pdf));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const ToolRun info = RunTool(kPdfinfo, {pdf});
   ASSERT_EQ(info.exitCode, 0);
-  EXPECT_EQ(PdfPages(info.out), 3) << info.out;
+  // A page for each fund's chart and one for its purchase plan's.
+  EXPECT_EQ(PdfPages(info.out), 6) << info.out;
 
   const std::string png = directory_.File("funds.Png");
   ASSERT_EQ(RunWith(Query({"110020", "000001"}, png)).exitCode, 0);
   const std::optional<PngSize> size = ReadPngSize(ReadWholeFile(png));
   ASSERT_TRUE(size.has_value());
   EXPECT_EQ(size->width, 800u);
-  EXPECT_EQ(size->height, 1000u);
+  EXPECT_EQ(size->height, 2000u);
 }
 
 TEST_F(PlotCliTest, AnUnusableTargetEndsWithExitTwoBeforeAnyRequest) {

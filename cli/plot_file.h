@@ -11,14 +11,16 @@
 
 #include <variant>
 
+#include "chart/effect_chart.h"
 #include "chart/pvalue_histogram.h"
 #include "chart/weekday_chart.h"
 #include "cli/plot_target.h"
 
 namespace dalvex {
 
-// One panel: a fund's weekday chart, or the market scan's p-value histogram.
-using PlotPanel = std::variant<WeekdayChartLayout, PValueHistogramLayout>;
+// One panel: a fund's weekday chart, its purchase plan's weekday effects,
+// or the market scan's p-value histogram.
+using PlotPanel = std::variant<WeekdayChartLayout, EffectChartLayout, PValueHistogramLayout>;
 
 // Takes the next bytes of the file; false when they could not be written.
 using PlotByteSink = std::function<bool(const unsigned char* data, std::size_t size)>;

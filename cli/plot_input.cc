@@ -26,4 +26,17 @@ ChartInput ChartInputFor(const std::string& code, const std::string& from, const
   return input;
 }
 
+EffectChartInput EffectChartInputFor(const FundReport& report) {
+  EffectChartInput input;
+  input.titleUtf8 =
+      ChartInputFor(report.code, report.from, report.to, report.result).titleUtf8 + "  定投";
+  const WeekdayEffects& effects = report.plan.effects;
+  input.effect = effects.effect;
+  input.low = effects.low;
+  input.high = effects.high;
+  input.verdictUtf8 = report.planVerdict;
+  input.emptyReasonUtf8 = report.planVerdict;
+  return input;
+}
+
 }  // namespace dalvex

@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "chart/effect_chart.h"
 #include "chart/weekday_chart_input.h"
+#include "cli/fund_report.h"
 #include "query/query_result.h"
 
 namespace dalvex {
@@ -15,5 +17,10 @@ namespace dalvex {
 // empty for since inception).
 ChartInput ChartInputFor(const std::string& code, const std::string& from, const std::string& to,
                          const QueryResult& result);
+
+// The purchase plan's panel of a planned fund (FundReport::Planned): its
+// weekday effects with their intervals and the verdict, titled as the
+// fund's chart.
+EffectChartInput EffectChartInputFor(const FundReport& report);
 
 }  // namespace dalvex

@@ -81,13 +81,15 @@ void WriteResults(const std::vector<FundReport>& reports, const CliOptions& opti
   }
 }
 
-// The charts of every fund, one panel each, in the --plot file.
+// The charts of every fund in the --plot file: its weekday chart, then its
+// purchase plan's panel when it has a plan.
 bool WritePlot(const std::vector<FundReport>& reports, const CliOptions& options,
                std::ostream& err) {
-  std::vector<WeekdayChartLayout> charts;
+  std::vector<PlotPanel> charts;
   for (const FundReport& report : reports) {
     charts.push_back(
         LayoutWeekdayChart(ChartInputFor(report.code, options.from, options.to, report.result)));
+    if (report.Planned()) charts.push_back(LayoutEffectChart(EffectChartInputFor(report)));
   }
   const FileError failure = WritePlotFile(options.plotPath, charts);
   if (failure.ok()) return true;
@@ -104,7 +106,8 @@ int Run(int argc, const char* const* argv, const CliStreams& streams) {
   const CliOptions& options = *parsed.options;
   // A chart that could not be written is told before anything is fetched.
   if (!options.plotPath.empty()) {
-    const FileError failure = CheckPlotTarget(options.plotPath, options.codes.size());
+    // Two panels a fund at most: its chart and its plan's.
+    const FileError failure = CheckPlotTarget(options.plotPath, 2 * options.codes.size());
     if (!failure.ok()) {
       streams.err << "dalvex-cli: " << failure.detail << '\n';
       return kExitUsage;

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "plan/trading_series.h"
 
@@ -34,9 +35,9 @@ struct PlanOutcome {
   double finalValue = 0;  // units at the series' last trading day
   // invested / units: what a unit cost on average, fees included, on the
   // adjusted scale (the first day's value is 1); NaN without orders.
-  double averageCost = 0;
+  double averageCost = std::numeric_limits<double>::quiet_NaN();
   // (finalValue - invested) / invested x 100; NaN without orders.
-  double returnPercent = 0;
+  double returnPercent = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct WeeklyPlans {
