@@ -52,6 +52,22 @@ std::string Indented(const std::string& dumped, std::size_t spaces) {
   return indented;
 }
 
+// The fund's purchase plan: the weekday whose orders get the most units
+// against the trend, its effect and interval, and the test that the
+// weekdays differ with its q-values over every fund.
+json PlanObject(const ScanRowPlan& plan, double fdr) {
+  if (plan.bestWeekday == 0) return nullptr;
+  return {{"best_weekday", plan.bestWeekday},
+          {"effect_percent", JsonNumber(RoundedTo(plan.effect, kChangeDecimals))},
+          {"effect_interval",
+           {JsonNumber(RoundedTo(plan.low, kChangeDecimals)),
+            JsonNumber(RoundedTo(plan.high, kChangeDecimals))}},
+          {"p_value", JsonNumber(PValue(plan.pValue))},
+          {"q_value", JsonNumber(PValue(plan.qValue))},
+          {"q_value_by", JsonNumber(PValue(plan.qValueBy))},
+          {"weekdays_differ", !std::isnan(plan.qValue) && plan.qValue <= fdr}};
+}
+
 json FundObject(const ScanRow& row, double fdr) {
   json weekdays = json::array();
   for (int k = 1; k <= 5; ++k) {
@@ -80,7 +96,13 @@ json FundObject(const ScanRow& row, double fdr) {
           {"effect", !std::isnan(row.qValue) && row.qValue <= fdr},
           {"best_weekday", row.bestWeekday == 0 ? json(nullptr) : json(row.bestWeekday)},
           {"worst_weekday", row.worstWeekday == 0 ? json(nullptr) : json(row.worstWeekday)},
-          {"weekdays", weekdays}};
+          {"weekdays", weekdays},
+          {"plan", PlanObject(row.plan, fdr)}};
+}
+
+// The percentage of an effect for the table: "+0.05%", "--" for none.
+std::string TableEffect(double percent) {
+  return std::isfinite(percent) ? fmt::format("{:+.2f}%", percent) : "--";
 }
 
 }  // namespace
@@ -111,10 +133,27 @@ bool WriteScanTable(const EachScanRow& eachRow, const ScanSummary& summary,
                        TableShare(interval.low), TableShare(interval.high),
                        summary.pooledRises[i] + summary.pooledFalls[i]);
   }
+  out << '\n';
+  out << "定投份额效应（每周定投，全部已统计基金合计，按周聚类的 95% 区间）：";
+  for (std::size_t i = 0; i < 5; ++i) {
+    const PooledEffect& effect = summary.pooledEffects[i];
+    out << fmt::format("{}{} {}（{}~{}）", i > 0 ? "；" : "", WeekdayName(static_cast<int>(i + 1)),
+                       TableEffect(effect.effect), TableEffect(effect.low),
+                       TableEffect(effect.high));
+  }
+  out << '\n';
+  out << fmt::format("定投最划算的星期（基金数）：");
+  for (int k = 1; k <= 5; ++k) {
+    out << fmt::format("{}{} {}", k > 1 ? "，" : "", WeekdayName(k),
+                       summary.planBestWeekdays[static_cast<std::size_t>(k - 1)]);
+  }
+  out << fmt::format("；错误发现率 {:g} 下星期几之间有差异：{} 只", summary.fdr,
+                     summary.planDiffering);
   out << "\n\n";
-  out << fmt::format("{:<8}{:>8}{:>10}{:>10}  {:<6}{:<6}{:>8}{:>8}{:>8}{:>8}{:>8}  {}\n", "代码",
-                     "天数", "p", "q", "最好", "最差", "周一", "周二", "周三", "周四", "周五",
-                     "名称");
+  out << fmt::format(
+      "{:<8}{:>8}{:>10}{:>10}  {:<6}{:<6}{:>8}{:>8}{:>8}{:>8}{:>8}  {:<6}{:>8}{:>10}  {}\n", "代码",
+      "天数", "p", "q", "最好", "最差", "周一", "周二", "周三", "周四", "周五", "定投", "效应", "q",
+      "名称");
   return eachRow([&](const ScanRow& row) {
     if (row.status == ScanStatus::kFailed) {
       out << fmt::format("{:<8}失败：{}\n", row.fund.code, row.failure);
@@ -134,6 +173,8 @@ bool WriteScanTable(const EachScanRow& eachRow, const ScanSummary& summary,
     for (const WeekdayStatistics& day : row.statistics.weekdays) {
       out << fmt::format("{:>8}", TableShare(day.riseShare));
     }
+    out << fmt::format("  {:<6}{:>8}{:>10}", WeekdayName(row.plan.bestWeekday),
+                       TableEffect(row.plan.effect), TableP(row.plan.qValue));
     out << "  " << row.fund.name;
     if (row.status == ScanStatus::kTooShort) out << "（天数不足，未检验）";
     out << '\n';
@@ -150,28 +191,18 @@ void WriteCsvRow(std::ostream& out, const std::vector<std::string>& fields) {
   out << "\r\n";
 }
 
-const std::vector<std::string> kScanCsvHeader = {"code",
-                                                 "name",
-                                                 "type",
-                                                 "status",
-                                                 "failure",
-                                                 "from_store",
-                                                 "days",
-                                                 "p_value",
-                                                 "q_value",
-                                                 "effect",
-                                                 "best_weekday",
-                                                 "worst_weekday",
-                                                 "weekday",
-                                                 "weekday_name",
-                                                 "rises",
-                                                 "falls",
-                                                 "rise_share",
-                                                 "rise_share_low",
-                                                 "rise_share_high",
-                                                 "mean_change_percent",
-                                                 "median_change_percent",
-                                                 "flat_days"};
+const std::vector<std::string> kScanCsvHeader = {
+    "code", "name", "type", "status", "failure", "from_store", "days", "p_value", "q_value",
+    "effect", "best_weekday", "worst_weekday", "weekday", "weekday_name", "rises", "falls",
+    "rise_share", "rise_share_low", "rise_share_high", "mean_change_percent",
+    "median_change_percent", "flat_days",
+    // The fund's purchase plan: its
+    // best weekday and that test.
+    "plan_best_weekday", "plan_effect_percent", "plan_effect_low", "plan_effect_high",
+    "plan_p_value", "plan_q_value", "plan_q_value_by",
+    // The weekday's own pooled effect
+    // (pooled rows only).
+    "pooled_effect_percent", "pooled_effect_low", "pooled_effect_high"};
 
 // One fund's line for weekday k (1 = Monday ... 5 = Friday).
 std::vector<std::string> FundCsvFields(const ScanRow& row, int k, double fdr) {
@@ -198,7 +229,17 @@ std::vector<std::string> FundCsvFields(const ScanRow& row, int k, double fdr) {
           CsvNumber(Share(day.riseShareHigh)),
           CsvNumber(RoundedTo(day.meanChangePercent, kChangeDecimals)),
           CsvNumber(RoundedTo(day.medianChangePercent, kChangeDecimals)),
-          std::to_string(day.flatDays)};
+          std::to_string(day.flatDays),
+          std::to_string(row.plan.bestWeekday),
+          CsvNumber(RoundedTo(row.plan.effect, kChangeDecimals)),
+          CsvNumber(RoundedTo(row.plan.low, kChangeDecimals)),
+          CsvNumber(RoundedTo(row.plan.high, kChangeDecimals)),
+          CsvNumber(PValue(row.plan.pValue)),
+          CsvNumber(PValue(row.plan.qValue)),
+          CsvNumber(PValue(row.plan.qValueBy)),
+          "",
+          "",
+          ""};
 }
 
 // The market pooled, weekday k: every counted fund's days (`pooledDays` in
@@ -227,7 +268,17 @@ std::vector<std::string> PooledCsvFields(const ScanSummary& summary, int k,
           CsvNumber(Share(summary.pooledInterval[i].high)),
           "",
           "",
-          ""};
+          "",
+          "",
+          "",
+          "",
+          "",
+          "",
+          "",
+          "",
+          CsvNumber(RoundedTo(summary.pooledEffects[i].effect, kChangeDecimals)),
+          CsvNumber(RoundedTo(summary.pooledEffects[i].low, kChangeDecimals)),
+          CsvNumber(RoundedTo(summary.pooledEffects[i].high, kChangeDecimals))};
 }
 
 }  // namespace
@@ -248,6 +299,7 @@ bool WriteScanJson(const EachScanRow& eachRow, const ScanSummary& summary,
                    const ScanOptions& options, int exitCode, std::ostream& out) {
   json pooled = json::array();
   json best = json::object();
+  json planBest = json::object();
   for (int k = 1; k <= 5; ++k) {
     const auto i = static_cast<std::size_t>(k - 1);
     pooled.push_back({{"weekday", k},
@@ -256,8 +308,14 @@ bool WriteScanJson(const EachScanRow& eachRow, const ScanSummary& summary,
                       {"falls", summary.pooledFalls[i]},
                       {"rise_share", JsonNumber(Share(PooledShare(summary, i)))},
                       {"rise_share_low", JsonNumber(Share(summary.pooledInterval[i].low))},
-                      {"rise_share_high", JsonNumber(Share(summary.pooledInterval[i].high))}});
+                      {"rise_share_high", JsonNumber(Share(summary.pooledInterval[i].high))},
+                      {"effect_percent",
+                       JsonNumber(RoundedTo(summary.pooledEffects[i].effect, kChangeDecimals))},
+                      {"effect_interval",
+                       {JsonNumber(RoundedTo(summary.pooledEffects[i].low, kChangeDecimals)),
+                        JsonNumber(RoundedTo(summary.pooledEffects[i].high, kChangeDecimals))}}});
     best[WeekdayName(k)] = summary.bestWeekdayOfEffects[i];
+    planBest[WeekdayName(k)] = summary.planBestWeekdays[i];
   }
   const json summaryObject = {{"asked", summary.asked},
                               {"counted", summary.counted},
@@ -271,6 +329,8 @@ bool WriteScanJson(const EachScanRow& eachRow, const ScanSummary& summary,
                               {"with_effect", summary.withEffect},
                               {"best_weekday_of_effects", best},
                               {"pooled", pooled},
+                              {"plan_best_weekday_of_funds", planBest},
+                              {"plan_differing", summary.planDiffering},
                               {"interrupted", summary.interrupted},
                               {"from", options.from.empty() ? json(nullptr) : json(options.from)},
                               {"to", options.to.empty() ? json(nullptr) : json(options.to)},

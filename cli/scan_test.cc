@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/fund_report.h"
 #include "cli/interrupt.h"
 #include "cli/run_cli.h"
 #include "present/program_exit.h"
@@ -79,6 +80,30 @@ TEST(Scan, CountsEveryFundOnceAndSumsUp) {
   EXPECT_TRUE(sortedByQ);
   EXPECT_EQ(codes.size(), 90u);
   for (int k = 0; k < 5; ++k) EXPECT_EQ(summary["pooled"][k]["rises"], pooled[k]) << k;
+  // Every counted fund has its purchase plan: a best weekday with its
+  // effect inside its interval, and q-values no smaller than its p-value
+  // (Benjamini-Yekutieli's no smaller than Benjamini-Hochberg's).
+  std::int64_t planBest[5] = {};
+  for (const json& fund : document["funds"]) {
+    if (fund["status"] != "counted") {
+      EXPECT_TRUE(fund["plan"].is_null()) << fund["code"];
+      continue;
+    }
+    const json& plan = fund["plan"];
+    ASSERT_TRUE(plan.is_object()) << fund["code"];
+    const int best = plan["best_weekday"];
+    ASSERT_GE(best, 1);
+    ++planBest[best - 1];
+    ASSERT_TRUE(plan["effect_interval"][0].is_number()) << plan;
+    EXPECT_LE(plan["effect_interval"][0].get<double>(), plan["effect_percent"].get<double>());
+    EXPECT_GE(plan["effect_interval"][1].get<double>(), plan["effect_percent"].get<double>());
+    EXPECT_GE(plan["q_value"].get<double>(), plan["p_value"].get<double>());
+    EXPECT_GE(plan["q_value_by"].get<double>(), plan["q_value"].get<double>());
+  }
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(summary["plan_best_weekday_of_funds"][WeekdayName(k + 1)], planBest[k]) << k;
+    EXPECT_TRUE(summary["pooled"][k]["effect_interval"][0].is_number()) << k;
+  }
   // One request for the list, then one script a fund (failing ones are
   // asked once more, then their JSON history page 1, twice).
   EXPECT_EQ(service.ListRequests(), 1u);

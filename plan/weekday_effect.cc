@@ -34,7 +34,10 @@ std::vector<DeviationWeek> WeeklyDeviations(const TradingSeries& series, bool af
       started = true;
     }
     const auto at = static_cast<std::size_t>(week - firstWeek);
-    if (at >= weeks.size()) weeks.resize(at + 1);
+    while (weeks.size() <= at) {
+      weeks.emplace_back();
+      weeks.back().week = firstWeek + static_cast<std::int64_t>(weeks.size()) - 1;
+    }
     weeks[at].sum[days[t].weekday] += deviation;
     ++weeks[at].count[days[t].weekday];
   }

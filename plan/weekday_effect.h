@@ -24,6 +24,9 @@ namespace dalvex {
 // any order with a deviation (a week-long holiday) are kept, so that weeks
 // that follow each other in time follow each other here.
 struct DeviationWeek {
+  // Monday-to-Sunday weeks numbered from the one of 1970-01-01, so that
+  // funds' weeks can be matched.
+  std::int64_t week = 0;
   std::array<double, 5> sum{};
   std::array<std::int32_t, 5> count{};
 };

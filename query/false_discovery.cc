@@ -30,4 +30,16 @@ std::vector<double> BenjaminiHochbergQValues(const std::vector<double>& pValues)
   return q;
 }
 
+std::vector<double> BenjaminiYekutieliQValues(const std::vector<double>& pValues) {
+  std::vector<double> q = BenjaminiHochbergQValues(pValues);
+  double harmonic = 0;
+  std::size_t tested = 0;
+  for (const double p : pValues) tested += std::isnan(p) ? 0 : 1;
+  for (std::size_t i = 1; i <= tested; ++i) harmonic += 1.0 / static_cast<double>(i);
+  for (double& value : q) {
+    if (!std::isnan(value)) value = std::min(1.0, value * harmonic);
+  }
+  return q;
+}
+
 }  // namespace dalvex

@@ -16,4 +16,10 @@ namespace dalvex {
 // capped at 1, where m is the number of real p-values.
 std::vector<double> BenjaminiHochbergQValues(const std::vector<double>& pValues);
 
+// The Benjamini-Yekutieli q-values: Benjamini-Hochberg's times
+// 1 + 1/2 + ... + 1/m, capped at 1. They keep the false discovery rate
+// whatever the dependence between the tests, as between funds that move
+// with the same market; the price is fewer discoveries.
+std::vector<double> BenjaminiYekutieliQValues(const std::vector<double>& pValues);
+
 }  // namespace dalvex

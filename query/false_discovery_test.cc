@@ -41,5 +41,24 @@ TEST(BenjaminiHochberg, NaNsTakeNoPartAndTheRestAreCappedAtOne) {
   EXPECT_DOUBLE_EQ(BenjaminiHochbergQValues({1.0, 1.0})[0], 1.0);
 }
 
+// The same ten p-values: each q times 1 + 1/2 + ... + 1/10 = 2.928968...,
+// capped at 1; with NaNs, m counts only the real p-values.
+TEST(BenjaminiYekutieli, IsBenjaminiHochbergTimesTheHarmonicSum) {
+  const std::vector<double> p = {0.039, 0.001, 0.216, 0.041, 0.008,
+                                 0.205, 0.042, 0.060, 0.212, 0.074};
+  const double harmonic = 7381.0 / 2520.0;
+  const std::vector<double> bh = BenjaminiHochbergQValues(p);
+  const std::vector<double> by = BenjaminiYekutieliQValues(p);
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    EXPECT_NEAR(by[i], std::min(1.0, bh[i] * harmonic), 1e-12) << i;
+  }
+  EXPECT_NEAR(by[1], 0.010 * harmonic, 1e-12);
+  // m = 2: BH gives 0.9 twice, times 1.5 is capped.
+  EXPECT_DOUBLE_EQ(BenjaminiYekutieliQValues({0.5, 0.9})[0], 1.0);
+  const std::vector<double> withNaN = BenjaminiYekutieliQValues({kNaN, 0.01, 0.02});
+  EXPECT_TRUE(std::isnan(withNaN[0]));
+  EXPECT_NEAR(withNaN[1], 0.02 * 1.5, 1e-12);  // m = 2: BH 0.02, times 1 + 1/2
+}
+
 }  // namespace
 }  // namespace dalvex

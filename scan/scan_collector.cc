@@ -100,6 +100,8 @@ EachScanRow ScanCollector::RowsInOrder() {
       std::optional<ScanRow> row = spill_.Read(key.record);
       if (!row) return false;
       row->qValue = key.qValue;
+      row->plan.qValue = key.planQValue;
+      row->plan.qValueBy = key.planQValueBy;
       visit(*row);
     }
     return true;

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <tuple>
 
+#include "plan/effect_bootstrap.h"
+#include "plan/trading_series.h"
+#include "plan/weekday_effect.h"
 #include "query/data_script_history.h"
 #include "query/false_discovery.h"
 #include "query/weekday_tally.h"
@@ -16,6 +19,21 @@ namespace {
 
 // The weekdays with the highest and the lowest rise share (the first of
 // equals); 0 when no weekday has a counted day.
+// The weekly plan's weekday effects of a fund's counted days, with their
+// bootstrap intervals and the test that the weekdays differ.
+ScanRowPlan PlanOf(const HistoryDays& days) {
+  const WeekdayEffects effects =
+      EstimateWeekdayEffects(WeeklyDeviations(MakeTradingSeries(days), false), {});
+  ScanRowPlan plan;
+  if (effects.best < 0) return plan;
+  plan.bestWeekday = static_cast<std::int8_t>(effects.best + 1);
+  plan.effect = effects.effect[effects.best];
+  plan.low = effects.low[effects.best];
+  plan.high = effects.high[effects.best];
+  plan.pValue = effects.jointPValue;
+  return plan;
+}
+
 std::pair<int, int> BestAndWorst(const FundStatistics& statistics) {
   int best = 0;
   int worst = 0;
@@ -73,6 +91,7 @@ ScanRow RowFromHistory(const FundListing& fund, const HistoryDays& wholeHistory,
   }
   row.status = ScanStatus::kCounted;
   if (row.statistics.independence.possible) row.pValue = row.statistics.independence.pValue;
+  row.plan = PlanOf(days);
   return row;
 }
 
@@ -86,8 +105,13 @@ void ScanRanking::Add(const ScanRow& row, std::uint64_t record, const HistoryDay
   key.status = row.status;
   key.bestWeekday = static_cast<std::int8_t>(row.bestWeekday);
   key.fromStore = row.fromStore;
+  key.planBestWeekday = row.plan.bestWeekday;
+  key.planPValue = row.plan.pValue;
   keys_.push_back(key);
-  if (row.status == ScanStatus::kCounted) pooled_.Add(countedDays);
+  if (row.status == ScanStatus::kCounted) {
+    pooled_.Add(countedDays);
+    pooledEffects_.Add(WeeklyDeviations(MakeTradingSeries(countedDays), false));
+  }
 }
 
 ScanSummary ScanRanking::Finish(double fdr, std::int64_t asked) {
@@ -96,6 +120,14 @@ ScanSummary ScanRanking::Finish(double fdr, std::int64_t asked) {
   for (const ScanKey& key : keys_) pValues.push_back(key.pValue);
   const std::vector<double> qValues = BenjaminiHochbergQValues(pValues);
   for (std::size_t i = 0; i < keys_.size(); ++i) keys_[i].qValue = qValues[i];
+  pValues.clear();
+  for (const ScanKey& key : keys_) pValues.push_back(key.planPValue);
+  const std::vector<double> planQ = BenjaminiHochbergQValues(pValues);
+  const std::vector<double> planQBy = BenjaminiYekutieliQValues(pValues);
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    keys_[i].planQValue = planQ[i];
+    keys_[i].planQValueBy = planQBy[i];
+  }
 
   std::sort(keys_.begin(), keys_.end(), [](const ScanKey& a, const ScanKey& b) {
     const bool aTested = !std::isnan(a.qValue);
@@ -119,6 +151,7 @@ ScanSummary ScanRanking::Finish(double fdr, std::int64_t asked) {
     summary.pooledFalls[i] = pooled_.Falls(i);
   }
   summary.pooledInterval = pooled_.Intervals();
+  summary.pooledEffects = pooledEffects_.Effects();
   for (const ScanKey& key : keys_) {
     if (key.fromStore) ++summary.fromStore;
     switch (key.status) {
@@ -139,6 +172,10 @@ ScanSummary ScanRanking::Finish(double fdr, std::int64_t asked) {
         break;
     }
     if (key.status != ScanStatus::kCounted) continue;
+    if (key.planBestWeekday >= 1) {
+      ++summary.planBestWeekdays[static_cast<std::size_t>(key.planBestWeekday - 1)];
+    }
+    if (!std::isnan(key.planQValue) && key.planQValue <= fdr) ++summary.planDiffering;
     if (!std::isnan(key.qValue) && key.qValue <= fdr) {
       ++summary.withEffect;
       if (key.bestWeekday >= 1)

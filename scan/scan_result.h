@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "plan/pooled_effects.h"
 #include "query/history_day.h"
 #include "query/weekday_counts.h"
 #include "query/weekday_statistics.h"
@@ -28,6 +29,20 @@ enum class ScanStatus {
   kNotListed,  // a code asked for (--codes) that the fund list does not hold
 };
 
+// The purchase plan's answer for a counted fund (plan/): the weekday whose
+// orders get the most units against the fund's trend, by how much with its
+// 95% interval, and whether the weekdays differ at all, with that test's
+// q-values over every fund.
+struct ScanRowPlan {
+  std::int8_t bestWeekday = 0;              // 1 = Monday ... 5 = Friday; 0 for none
+  double effect = WeekdayStatistics::kNaN;  // percent, the best weekday's
+  double low = WeekdayStatistics::kNaN;
+  double high = WeekdayStatistics::kNaN;
+  double pValue = WeekdayStatistics::kNaN;    // the weekdays differ
+  double qValue = WeekdayStatistics::kNaN;    // Benjamini-Hochberg over funds
+  double qValueBy = WeekdayStatistics::kNaN;  // Benjamini-Yekutieli over funds
+};
+
 struct ScanRow {
   FundListing fund;
   ScanStatus status = ScanStatus::kFailed;
@@ -40,6 +55,7 @@ struct ScanRow {
   double qValue = WeekdayStatistics::kNaN;
   int bestWeekday = 0;  // 1 = Monday ... 5 = Friday, by rise share; 0 for none
   int worstWeekday = 0;
+  ScanRowPlan plan;  // for kCounted
 };
 
 // The row of one fund from its whole history: the days inside the range
@@ -67,6 +83,14 @@ struct ScanSummary {
   std::array<std::int64_t, 5> pooledRises{};
   std::array<std::int64_t, 5> pooledFalls{};
   std::array<ShareInterval, 5> pooledInterval{};
+  // The purchase plan over the market: how many counted funds have each
+  // weekday as their best (most units against the trend), how many of
+  // them differ at the false discovery rate (Benjamini-Hochberg), and the
+  // weekday effects pooled over every counted fund, their interval
+  // clustered by week (plan/pooled_effects.h).
+  std::array<std::int64_t, 5> planBestWeekdays{};
+  std::int64_t planDiffering = 0;
+  std::array<PooledEffect, 5> pooledEffects{};
   bool interrupted = false;
 };
 
@@ -81,6 +105,10 @@ struct ScanKey {
   ScanStatus status = ScanStatus::kFailed;
   std::int8_t bestWeekday = 0;
   bool fromStore = false;
+  std::int8_t planBestWeekday = 0;
+  double planPValue = WeekdayStatistics::kNaN;
+  double planQValue = WeekdayStatistics::kNaN;
+  double planQValueBy = WeekdayStatistics::kNaN;
 };
 
 // The scan's rows as they finish: their keys, and every counted fund's days
@@ -101,6 +129,7 @@ class ScanRanking {
  private:
   std::vector<ScanKey> keys_;
   PooledWeekdays pooled_;
+  PooledEffects pooledEffects_;
 };
 
 // The finished rows in the ranking's order, each with its q-value, handed

@@ -97,6 +97,7 @@ std::optional<std::uint64_t> ScanRowSpill::Append(const ScanRow& row) {
   Put(buffer_, row.qValue);
   Put(buffer_, row.bestWeekday);
   Put(buffer_, row.worstWeekday);
+  Put(buffer_, row.plan);
   PutText(buffer_, row.fund.code);
   PutText(buffer_, row.fund.name);
   PutText(buffer_, row.fund.type);
@@ -133,7 +134,7 @@ std::optional<ScanRow> ScanRowSpill::Read(std::uint64_t record) {
       reader.Get(row.status) && reader.Get(row.fromStore) && reader.Get(row.tallies) &&
       reader.Get(row.statistics) && reader.Get(row.countedDays) && reader.Get(row.pValue) &&
       reader.Get(row.qValue) && reader.Get(row.bestWeekday) && reader.Get(row.worstWeekday) &&
-      reader.GetText(row.fund.code) && reader.GetText(row.fund.name) &&
+      reader.Get(row.plan) && reader.GetText(row.fund.code) && reader.GetText(row.fund.name) &&
       reader.GetText(row.fund.type) && reader.GetText(row.failure) && reader.AtEnd();
   if (!whole) return std::nullopt;
   return row;
