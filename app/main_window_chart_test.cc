@@ -71,10 +71,15 @@ class MainWindowChartTest : public testing::Test {
 TEST_F(MainWindowChartTest, ChartLiesBesideTheFormAndHasOnlyItsAxesAtStartUp) {
   const WeekdayChartBox& chart = main().chart;
   EXPECT_EQ(chart.parent(), &main().window());
-  // To the right of every control of the form, inside the window.
+  // To the right of every control of the form, inside the window; the
+  // plan's verdict line spans the window under both.
   for (int i = 0; i < main().window().children(); ++i) {
     const Fl_Widget* control = main().window().child(i);
     if (control == &chart) continue;
+    if (control == &main().planVerdict) {
+      EXPECT_GE(control->y(), chart.y() + chart.h());
+      continue;
+    }
     EXPECT_LE(control->x() + control->w(), chart.x()) << LabelOf(*control);
   }
   EXPECT_LE(chart.x() + chart.w(), main().window().w());

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace dalvex {
 
@@ -47,7 +49,8 @@ ChartText Text(std::string utf8, double x, double y, ChartTextAlign align, Chart
   return text;
 }
 
-WeekdayBar LayoutBar(const ChartWeekday& weekday, int index, const ChartRect& plot) {
+WeekdayBar LayoutBar(const ChartWeekday& weekday, int index, const ChartRect& plot,
+                     const ShareRange& range) {
   const double slot = plot.width / 5;
   const double centre = plot.x + slot * (index + 0.5);
   const double barWidth = slot * kBarShareOfSlot;
@@ -69,7 +72,7 @@ WeekdayBar LayoutBar(const ChartWeekday& weekday, int index, const ChartRect& pl
 
   bar.hasDays = true;
   bar.riseShare = static_cast<double>(rises) / days;
-  bar.boundaryY = ShareY(plot, bar.riseShare);
+  bar.boundaryY = ShareY(plot, range, bar.riseShare);
   const double left = centre - barWidth / 2;
   bar.rise = {left, bar.boundaryY, barWidth, plot.Bottom() - bar.boundaryY};
   bar.fall = {left, plot.y, barWidth, bar.boundaryY - plot.y};
@@ -77,8 +80,8 @@ WeekdayBar LayoutBar(const ChartWeekday& weekday, int index, const ChartRect& pl
   if (std::isfinite(weekday.intervalLow) && std::isfinite(weekday.intervalHigh)) {
     const double low = Clamp01(std::min(weekday.intervalLow, weekday.intervalHigh));
     const double high = Clamp01(std::max(weekday.intervalLow, weekday.intervalHigh));
-    const double highY = ShareY(plot, high);
-    const double lowY = ShareY(plot, low);
+    const double highY = ShareY(plot, range, high);
+    const double lowY = ShareY(plot, range, low);
     bar.hasWhisker = true;
     bar.whisker = {{centre, highY}, {centre, lowY}};
     bar.highCap = {{centre - kCapHalfWidth, highY}, {centre + kCapHalfWidth, highY}};
@@ -114,10 +117,46 @@ std::vector<LegendEntry> Legend() {
   return legend;
 }
 
+// The range of a zoomed axis and its tick step: every share and interval
+// bound there is and 50%, with a little room, on steps of 1, 2, 5 or 10%.
+std::pair<ShareRange, double> ZoomedRange(const ChartInput& input) {
+  double low = 0.5, high = 0.5;
+  for (const ChartWeekday& weekday : input.weekdays) {
+    const double days = static_cast<double>(std::max<std::int64_t>(weekday.rises, 0)) +
+                        static_cast<double>(std::max<std::int64_t>(weekday.falls, 0));
+    if (days <= 0) continue;
+    const double share = static_cast<double>(std::max<std::int64_t>(weekday.rises, 0)) / days;
+    for (const double value : {share, weekday.intervalLow, weekday.intervalHigh}) {
+      if (!std::isfinite(value)) continue;
+      low = std::min(low, Clamp01(value));
+      high = std::max(high, Clamp01(value));
+    }
+  }
+  const double room = std::max((high - low) * 0.1, 0.005);
+  low = std::max(0.0, low - room);
+  high = std::min(1.0, high + room);
+  double step = 0.25;
+  for (const double candidate : {0.01, 0.02, 0.05, 0.1}) {
+    if ((high - low) / candidate <= 6) {
+      step = candidate;
+      break;
+    }
+  }
+  low = std::max(0.0, std::floor(low / step + 1e-9) * step);
+  high = std::min(1.0, std::ceil(high / step - 1e-9) * step);
+  return {{low, high}, step};
+}
+
 }  // namespace
 
 double ShareY(const ChartRect& plotArea, double share) {
   return plotArea.Bottom() - Clamp01(share) * plotArea.height;
+}
+
+double ShareY(const ChartRect& plotArea, const ShareRange& range, double share) {
+  if (!(range.high > range.low)) return ShareY(plotArea, share);
+  const double clamped = std::clamp(share, range.low, range.high);
+  return plotArea.Bottom() - (clamped - range.low) / (range.high - range.low) * plotArea.height;
 }
 
 WeekdayChartLayout LayoutWeekdayChart(const ChartInput& input) {
@@ -126,11 +165,16 @@ WeekdayChartLayout LayoutWeekdayChart(const ChartInput& input) {
   layout.plotArea = plot;
   layout.xAxis = {{plot.x, plot.Bottom()}, {plot.Right(), plot.Bottom()}};
   layout.yAxis = {{plot.x, plot.y}, {plot.x, plot.Bottom()}};
-  for (int percent = 0; percent <= 100; percent += 25) {
-    const double y = ShareY(plot, percent / 100.0);
+  double step = 0.25;
+  if (input.zoomed) std::tie(layout.range, step) = ZoomedRange(input);
+  const auto ticks = static_cast<int>(std::lround((layout.range.high - layout.range.low) / step));
+  for (int i = 0; i <= ticks; ++i) {
+    const double share = layout.range.low + step * i;
+    const double y = ShareY(plot, layout.range, share);
     layout.ticks.push_back({{plot.x - kTickLength, y}, {plot.x, y}});
-    layout.tickLabels.push_back(Text(std::to_string(percent) + "%", plot.x - kTickLength - 4, y,
-                                     ChartTextAlign::kEnd, ChartTextRole::kAxis, kAxisSize));
+    layout.tickLabels.push_back(Text(std::to_string(std::lround(share * 100)) + "%",
+                                     plot.x - kTickLength - 4, y, ChartTextAlign::kEnd,
+                                     ChartTextRole::kAxis, kAxisSize));
   }
   layout.title = Text(input.titleUtf8, kMargin, kTitleY, ChartTextAlign::kStart,
                       ChartTextRole::kTitle, kTitleSize, kChartWidth - 2 * kMargin);
@@ -138,11 +182,11 @@ WeekdayChartLayout LayoutWeekdayChart(const ChartInput& input) {
   bool anyDays = false;
   for (int i = 0; i < 5; ++i) {
     layout.bars[static_cast<std::size_t>(i)] =
-        LayoutBar(input.weekdays[static_cast<std::size_t>(i)], i, plot);
+        LayoutBar(input.weekdays[static_cast<std::size_t>(i)], i, plot, layout.range);
     anyDays = anyDays || layout.bars[static_cast<std::size_t>(i)].hasDays;
   }
   if (anyDays) {
-    const double y = ShareY(plot, 0.5);
+    const double y = ShareY(plot, layout.range, 0.5);
     layout.halfLine = ChartLine{{plot.x, y}, {plot.Right(), y}};
     layout.legend = Legend();
   } else {

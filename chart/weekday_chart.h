@@ -47,13 +47,20 @@ struct LegendEntry {
   ChartText label;
 };
 
+// The shares a zoomed chart's axis spans.
+struct ShareRange {
+  double low = 0;
+  double high = 1;
+};
+
 struct WeekdayChartLayout {
   double width = kChartWidth;
   double height = kChartHeight;
   ChartRect plotArea;  // the bars' full height is the plot's height
+  ShareRange range;    // 0 to 1, or what a zoomed chart spans
   ChartLine xAxis;
   ChartLine yAxis;
-  std::vector<ChartLine> ticks;  // beside the vertical axis, at 0% ... 100%
+  std::vector<ChartLine> ticks;  // beside the vertical axis, at 0% ... 100% (or the range's steps)
   std::vector<ChartText> tickLabels;
   ChartText title;
   std::array<WeekdayBar, 5> bars;  // [0] Monday ... [4] Friday
@@ -67,6 +74,9 @@ struct WeekdayChartLayout {
 // The y of a rise share (clamped to [0, 1]) in `plotArea`: 0 at the bottom,
 // 1 at the top.
 double ShareY(const ChartRect& plotArea, double share);
+
+// The y of a share clamped to `range`: its low at the bottom, high at the top.
+double ShareY(const ChartRect& plotArea, const ShareRange& range, double share);
 
 // The layout of one fund's chart. Negative counts are taken as zero, an
 // interval bound that is not a number leaves the weekday without whisker, and

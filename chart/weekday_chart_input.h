@@ -26,6 +26,9 @@ struct ChartInput {
   // Why no weekday has a counted day, shown in the empty chart (UTF-8);
   // ignored when some weekday has one.
   std::string emptyReasonUtf8;
+  // The vertical axis spans only the shares and intervals there are (and
+  // 50%), so that shares close together look apart; else 0% to 100%.
+  bool zoomed = false;
 };
 
 }  // namespace dalvex

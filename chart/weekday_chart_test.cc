@@ -218,3 +218,46 @@ TEST(WeekdayChartTest, HugeCountsDoNotOverflow) {
 
 }  // namespace
 }  // namespace dalvex
+
+namespace dalvex {
+namespace {
+
+// Shares close together (the market pooled): intervals from 49% to 54.5%
+// with a tenth of room make 48.45% to 55.05%, too many steps of 1%, so the
+// zoomed axis spans 48% to 56% on steps of 2%, and every bar's boundary and
+// whisker sits on it.
+TEST(WeekdayChartZoomed, TheAxisSpansTheSharesAndKeepsTheHalfLine) {
+  ChartInput input;
+  const std::int64_t rises[] = {510, 520, 530, 515, 505};
+  for (std::size_t i = 0; i < 5; ++i) {
+    input.weekdays[i].rises = rises[i];
+    input.weekdays[i].falls = 1000 - rises[i];
+    input.weekdays[i].intervalLow = rises[i] / 1000.0 - 0.015;
+    input.weekdays[i].intervalHigh = rises[i] / 1000.0 + 0.015;
+  }
+  input.zoomed = true;
+  const WeekdayChartLayout layout = LayoutWeekdayChart(input);
+  EXPECT_NEAR(layout.range.low, 0.48, 1e-12);
+  EXPECT_NEAR(layout.range.high, 0.56, 1e-12);
+  ASSERT_EQ(layout.tickLabels.size(), 5u);
+  EXPECT_EQ(layout.tickLabels.front().utf8, "48%");
+  EXPECT_EQ(layout.tickLabels.back().utf8, "56%");
+  const ChartRect& plot = layout.plotArea;
+  const auto y = [&plot](double share) {
+    return plot.Bottom() - (share - 0.48) / 0.08 * plot.height;
+  };
+  ASSERT_TRUE(layout.halfLine.has_value());
+  EXPECT_NEAR(layout.halfLine->from.y, y(0.5), 1e-9);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_NEAR(layout.bars[i].boundaryY, y(rises[i] / 1000.0), 1e-9) << i;
+    EXPECT_NEAR(layout.bars[i].whisker.from.y, y(rises[i] / 1000.0 + 0.015), 1e-9) << i;
+  }
+  // Unzoomed, the same shares sit on the whole 0% to 100% axis.
+  input.zoomed = false;
+  const WeekdayChartLayout whole = LayoutWeekdayChart(input);
+  EXPECT_EQ(whole.tickLabels.back().utf8, "100%");
+  EXPECT_NEAR(whole.bars[0].boundaryY, ShareY(whole.plotArea, 0.51), 1e-9);
+}
+
+}  // namespace
+}  // namespace dalvex

@@ -93,7 +93,10 @@ std::int64_t UtcSecondsNow() {
 // funds' p-values against the uniform line.
 std::vector<PlotPanel> ScanPanels(const ScanRanking& ranking, const ScanSummary& summary) {
   ChartInput pooled;
-  pooled.titleUtf8 = fmt::format("全部已统计基金合计（{} 只）", summary.counted);
+  pooled.titleUtf8 =
+      fmt::format("全部已统计基金合计（{} 只；纵轴放大，不从 0% 起）", summary.counted);
+  // Pooled shares lie close together: the axis spans only them.
+  pooled.zoomed = true;
   pooled.emptyReasonUtf8 = "没有已统计的基金";
   for (std::size_t i = 0; i < 5; ++i) {
     pooled.weekdays[i].rises = summary.pooledRises[i];
