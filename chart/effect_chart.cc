@@ -43,6 +43,68 @@ double ScaleTop(const EffectChartInput& input) {
   return 10 * power;
 }
 
+// Percent to y: zero in the middle of the plot, +top at its top, -top at
+// its bottom; values beyond are held at the edge.
+struct EffectScale {
+  double top;
+  double Y(double percent) const {
+    const double middle = (kTop + kBottom) / 2;
+    return middle - (kBottom - kTop) / 2 * std::clamp(percent, -top, top) / top;
+  }
+};
+
+void LayoutTicks(const EffectScale& scale, EffectChartLayout& layout) {
+  const int decimals = scale.top >= 1 ? 1 : 2;
+  for (int i = -2; i <= 2; ++i) {
+    const double value = scale.top * i / 2;
+    const double y = scale.Y(value);
+    layout.ticks.push_back({{kLeft - kTickLength, y}, {kLeft, y}});
+    layout.tickLabels.push_back({i == 0 ? std::string("0") : Percent(value, decimals),
+                                 {kLeft - kTickLength - 4, y},
+                                 ChartTextAlign::kEnd,
+                                 ChartTextRole::kAxis,
+                                 12,
+                                 0});
+  }
+}
+
+// Weekday `w`'s bar from the zero line, its value under the caption and its
+// whisker.
+EffectBar LayoutBar(const EffectChartInput& input, std::size_t w, const EffectScale& scale) {
+  EffectBar bar;
+  const double slot = (kRight - kLeft) / 5;
+  const double centre = kLeft + slot * (static_cast<double>(w) + 0.5);
+  const double barWidth = slot * 0.5;
+  bar.caption = {kWeekdayNames[w],
+                 {centre, kBottom + 18},
+                 ChartTextAlign::kCenter,
+                 ChartTextRole::kCaption,
+                 14,
+                 slot};
+  const double effect = input.effect[w];
+  if (!std::isfinite(effect)) return bar;
+  bar.hasEffect = true;
+  bar.aboveZero = effect >= 0;
+  const double zero = scale.Y(0);
+  const double y = scale.Y(effect);
+  bar.bar = {centre - barWidth / 2, std::min(y, zero), barWidth, std::fabs(zero - y)};
+  bar.value = {Percent(effect, 2),
+               {centre, kBottom + 38},
+               ChartTextAlign::kCenter,
+               ChartTextRole::kDayCount,
+               12,
+               slot};
+  if (std::isfinite(input.low[w]) && std::isfinite(input.high[w])) {
+    bar.hasWhisker = true;
+    const double high = scale.Y(input.high[w]);
+    const double low = scale.Y(input.low[w]);
+    bar.whisker = {{centre, high}, {centre, low}};
+    bar.highCap = {{centre - kCapHalfWidth, high}, {centre + kCapHalfWidth, high}};
+    bar.lowCap = {{centre - kCapHalfWidth, low}, {centre + kCapHalfWidth, low}};
+  }
+  return bar;
+}
+
 }  // namespace
 
 EffectChartLayout LayoutEffectChart(const EffectChartInput& input) {
@@ -59,58 +121,13 @@ EffectChartLayout LayoutEffectChart(const EffectChartInput& input) {
                    ChartTextRole::kLegend,
                    12,
                    kRight - kLeft};
-  const double top = ScaleTop(input);
-  const double middle = (kTop + kBottom) / 2;
-  const auto yOf = [&](double percent) {
-    const double clamped = std::clamp(percent, -top, top);
-    return middle - (kBottom - kTop) / 2 * clamped / top;
-  };
-  layout.zeroLine = {{kLeft, middle}, {kRight, middle}};
-  const int decimals = top >= 1 ? 1 : 2;
-  for (int i = -2; i <= 2; ++i) {
-    const double value = top * i / 2;
-    const double y = yOf(value);
-    layout.ticks.push_back({{kLeft - kTickLength, y}, {kLeft, y}});
-    layout.tickLabels.push_back({i == 0 ? std::string("0") : Percent(value, decimals),
-                                 {kLeft - kTickLength - 4, y},
-                                 ChartTextAlign::kEnd,
-                                 ChartTextRole::kAxis,
-                                 12,
-                                 0});
-  }
-  const double slot = (kRight - kLeft) / 5;
+  const EffectScale scale{ScaleTop(input)};
+  layout.zeroLine = {{kLeft, scale.Y(0)}, {kRight, scale.Y(0)}};
+  LayoutTicks(scale, layout);
   bool anyEffect = false;
   for (std::size_t w = 0; w < 5; ++w) {
-    EffectBar& bar = layout.bars[w];
-    const double centre = kLeft + slot * (static_cast<double>(w) + 0.5);
-    const double barWidth = slot * 0.5;
-    bar.caption = {kWeekdayNames[w],
-                   {centre, kBottom + 18},
-                   ChartTextAlign::kCenter,
-                   ChartTextRole::kCaption,
-                   14,
-                   slot};
-    const double effect = input.effect[w];
-    if (!std::isfinite(effect)) continue;
-    anyEffect = true;
-    bar.hasEffect = true;
-    bar.aboveZero = effect >= 0;
-    const double y = yOf(effect);
-    bar.bar = {centre - barWidth / 2, std::min(y, middle), barWidth, std::fabs(middle - y)};
-    bar.value = {Percent(effect, 2),
-                 {centre, kBottom + 38},
-                 ChartTextAlign::kCenter,
-                 ChartTextRole::kDayCount,
-                 12,
-                 slot};
-    if (std::isfinite(input.low[w]) && std::isfinite(input.high[w])) {
-      bar.hasWhisker = true;
-      const double high = yOf(input.high[w]);
-      const double low = yOf(input.low[w]);
-      bar.whisker = {{centre, high}, {centre, low}};
-      bar.highCap = {{centre - kCapHalfWidth, high}, {centre + kCapHalfWidth, high}};
-      bar.lowCap = {{centre - kCapHalfWidth, low}, {centre + kCapHalfWidth, low}};
-    }
+    layout.bars[w] = LayoutBar(input, w, scale);
+    anyEffect = anyEffect || layout.bars[w].hasEffect;
   }
   layout.verdict = {
       input.verdictUtf8, {kLeft, kBottom + 66}, ChartTextAlign::kStart, ChartTextRole::kLegend, 14,

@@ -168,6 +168,12 @@ std::vector<HistoryDays> ThreeFunds() {
   HistoryDay saturday = DayOfNumber(18631 + 26);
   saturday.changePercent = -0.7;
   shortFund.insert(shortFund.begin() + 20, saturday);
+  // An ex-dividend day: the unit value fell by the 0.21 yuan paid out, but
+  // the change the service gives (equityReturn, JZZZL) is the adjusted one,
+  // here a rise; the plan reinvests by chaining it.
+  for (HistoryDay& day : shortFund) {
+    if (day.dayNumber == 18631 + 30) day.changePercent = 0.35;
+  }
   // A QDII-like one: many days without a value (foreign holidays).
   SyntheticFund gappy{16440, 700, 0.03, 1.2, -1, 0, 0.2, 11};
   // Twenty years.
