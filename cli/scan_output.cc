@@ -142,10 +142,13 @@ bool WriteScanTable(const EachScanRow& eachRow, const ScanSummary& summary,
                        TableEffect(effect.high));
   }
   out << '\n';
-  out << fmt::format("定投最划算的星期（基金数）：");
+  out << fmt::format("定投最划算的星期（基金数及占比）：");
+  std::int64_t planned = 0;
+  for (const std::int64_t funds : summary.planBestWeekdays) planned += funds;
   for (int k = 1; k <= 5; ++k) {
-    out << fmt::format("{}{} {}", k > 1 ? "，" : "", WeekdayName(k),
-                       summary.planBestWeekdays[static_cast<std::size_t>(k - 1)]);
+    const std::int64_t funds = summary.planBestWeekdays[static_cast<std::size_t>(k - 1)];
+    out << fmt::format("{}{} {}（{}）", k > 1 ? "，" : "", WeekdayName(k), funds,
+                       planned > 0 ? TableShare(static_cast<double>(funds) / planned) : "--");
   }
   out << fmt::format("；错误发现率 {:g} 下星期几之间有差异：{} 只", summary.fdr,
                      summary.planDiffering);
