@@ -20,7 +20,8 @@ constexpr const char* kHeader[] = {
     "plan", "plan_orders", "plan_invested", "plan_final_value", "plan_return_percent",
     "plan_average_cost", "fee_percent", "after_close", "effect_percent", "effect_low",
     "effect_high", "weekdays_differ_p_value", "plan_verdict", "mean_change_standard_error",
-    "mean_change_wald_p_value", "kruskal_wallis_p_value"};
+    "mean_change_wald_p_value", "kruskal_wallis_p_value", "best_minus_worst_percent",
+    "best_minus_worst_low", "best_minus_worst_high"};
 
 std::string Number(double value) { return std::isnan(value) ? "" : fmt::format("{}", value); }
 std::string Rounded(double value, int decimals) { return Number(RoundedTo(value, decimals)); }
@@ -28,7 +29,7 @@ std::string Rounded(double value, int decimals) { return Number(RoundedTo(value,
 // The plan's columns of weekday `i`: the weekday's own plan, or for a
 // monthly plan the one plan on every row.
 std::vector<std::string> PlanFields(const FundReport& report, std::size_t i) {
-  if (!report.Planned()) return std::vector<std::string>(16);
+  if (!report.Planned()) return std::vector<std::string>(19);
   const PlanAnswer& plan = report.plan;
   const PlanOutcome& outcome =
       plan.kind == PlanKind::kWeekly ? plan.weekly.byWeekday[i] : plan.monthly;
@@ -47,7 +48,10 @@ std::vector<std::string> PlanFields(const FundReport& report, std::size_t i) {
           report.planVerdict,
           Rounded(report.returns.standardError[i], kChangeDecimals),
           Number(RoundedToDigits(report.returns.waldPValue, kPValueDigits)),
-          Number(RoundedToDigits(report.returns.kruskalWallisPValue, kPValueDigits))};
+          Number(RoundedToDigits(report.returns.kruskalWallisPValue, kPValueDigits)),
+          Rounded(plan.effects.bestMinusWorst, kChangeDecimals),
+          Rounded(plan.effects.bestMinusWorstLow, kChangeDecimals),
+          Rounded(plan.effects.bestMinusWorstHigh, kChangeDecimals)};
 }
 
 void WriteRow(const std::vector<std::string>& fields, std::ostream& out) {

@@ -45,7 +45,7 @@ TEST(CsvOutputTest, OnlyCountedFundsGetRows) {
   // A weekday without days: its percentages and shares are empty fields,
   // and so are the figures of a plan that placed no order.
   EXPECT_NE(text.find("\r\n110020,,,,1,周一,,,0,0,0,0,0,,,,,,,,,,,,,complete,"
-                      "weekly,0,0,0,,,0,false,,,,,,,,\r\n"),
+                      "weekly,0,0,0,,,0,false,,,,,,,,,,,\r\n"),
             std::string::npos)
       << text;
 }
