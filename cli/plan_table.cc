@@ -52,7 +52,7 @@ void WritePlanTable(const FundReport& report, std::ostream& out) {
   }
   std::vector<GridRow> rows;
   rows.push_back({"星期："});
-  for (const char* name : {"周一", "周二", "周三", "周四", "周五"}) rows[0].push_back(name);
+  for (int weekday = 1; weekday <= 5; ++weekday) rows[0].push_back(WeekdayName(weekday));
   if (plan.kind == PlanKind::kWeekly) WriteWeeklyRows(report, rows);
   rows.push_back({"份额效应："});
   rows.push_back({"95% 区间："});
